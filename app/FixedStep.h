@@ -1,0 +1,15 @@
+#pragma once
+
+// The physics clock: real time is collected and spent in fixed steps, the remainder
+// carried into the next frame. The backlog is capped so that one slow frame (a stall,
+// a debugger break) cannot make the next frames slower and slower catching up.
+struct FixedStepClock {
+    float step = 1.0f / 60.0f;
+    float accumulator = 0.0f;
+    float maxBacklog = 0.25f; // seconds of real time one frame may catch up at most
+
+    explicit FixedStepClock(float stepSeconds) : step(stepSeconds) {}
+
+    // Adds one frame's time; returns how many fixed steps to simulate now.
+    int advance(float frameSeconds);
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+// Process-wide state of the game. Everything here is created once and lives until the
+// process ends; all of it belongs to the main thread.
+
+#include "app/Settings.h"
+
+#include <memory>
+#include <vector>
+
+class Object3D;
+class ParticleSystem;
+class Shader;
+
+extern float deltaTime;   // length of the previous frame, seconds
+extern float lastCursorX; // previous cursor position, pixels
+extern float lastCursorY;
+
+extern std::vector<Object3D*> objects;               // every placed object, drawn in this order
+extern std::vector<ParticleSystem*> particleSystems; // drawn after every object
+extern ParticleSystem* handParticleSystem;           // the pick-up burst, shared by the items
+extern std::shared_ptr<Shader> blurShader;
+extern std::shared_ptr<Shader> bloomShader;
+extern bool bloomEnabled; // whether the composite adds the glow; the B key flips it

@@ -1,0 +1,80 @@
+# Shared by ./play and ./test: installs what the game needs on Debian 12, copies the
+# font, and configures and builds a tree. Sourced, not run.
+
+DUSKHALL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+DUSKHALL_PACKAGES=(
+  build-essential cmake pkg-config
+  libglfw3-dev libglew-dev libgl-dev libgl1-mesa-dri mesa-utils
+  libopenal-dev libalut-dev libopenal1
+  libfreetype-dev libstb-dev libinih-dev robin-map-dev libglm-dev libbullet-dev
+  libgtest-dev libbenchmark-dev libtinyobjloader-dev
+  fonts-roboto-unhinted
+  xvfb xauth xdotool x11-utils imagemagick
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_packages() {
+  local missing=()
+  for p in "${DUSKHALL_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+}
+
+copy_font() {
+  local font=/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf
+  local target="$DUSKHALL_ROOT/assets/gui/Roboto-Regular.ttf"
+  if [ ! -f "$target" ] || ! cmp -s "$font" "$target"; then
+    mkdir -p "$(dirname "$target")"
+    cp "$font" "$target"
+  fi
+}
+
+# build_tree DIR [cmake options...]
+build_tree() {
+  local dir=$1; shift
+  cmake -S "$DUSKHALL_ROOT" -B "$DUSKHALL_ROOT/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$DUSKHALL_ROOT/$dir" -j2
+}
+
+# Starts a private X server when there is no display; sets DISPLAY and XVFB_PID.
+start_virtual_display() {
+  XVFB_PID=
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return; fi
+  local n
+  for n in $(seq 90 120); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return; sleep 0.1; done
+    kill "$XVFB_PID" 2>/dev/null
+  done
+  echo "Could not start a virtual display (Xvfb)." >&2
+  return 1
+}
+
+stop_virtual_display() {
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+  XVFB_PID=
+}
+
+# OpenAL Soft picks its back end from ALSOFT_DRIVERS; with no sound device anywhere the
+# null back end lets the game start instead of ending for want of one.
+select_sound_backend() {
+  if [ -n "${ALSOFT_DRIVERS:-}" ]; then return; fi
+  local runtime=${XDG_RUNTIME_DIR:-/run/user/$(id -u)}
+  if ls /dev/snd/pcm* >/dev/null 2>&1 || [ -S "$runtime/pulse/native" ] || [ -S "$runtime/pipewire-0" ] \
+     || [ -n "${PULSE_SERVER:-}" ]; then
+    return
+  fi
+  export ALSOFT_DRIVERS=null
+}

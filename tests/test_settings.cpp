@@ -1,0 +1,87 @@
+#include "app/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+std::string writeTemp(const std::string& text)
+{
+    char path[] = "/tmp/duskhall-settings-XXXXXX";
+    const int fd = mkstemp(path);
+    close(fd);
+    std::ofstream(path) << text;
+    return path;
+}
+
+struct SettingsCase {
+    const char* name;
+    const char* file; // nullptr: no file at all
+    Settings expected;
+};
+
+Settings with(void (*edit)(Settings&))
+{
+    Settings s;
+    edit(s);
+    return s;
+}
+
+} // namespace
+
+TEST(Settings, TableOfFiles)
+{
+    const SettingsCase cases[] = {
+        {"no file", nullptr, Settings{}},
+        {"empty file", "", Settings{}},
+        {"every key", "[window]\nwidth=800\nheight=600\nrefresh_rate=144\nfullscreen=true\n[camera]\nfov=70.5\nbrightness=0.25\n",
+         Settings{800, 600, 144, true, 70.5f, 0.25f}},
+        {"YES in capitals", "[window]\nfullscreen = YES\n", with([](Settings& s) { s.fullscreen = true; })},
+        {"fullscreen 2 keeps default", "[window]\nfullscreen = 2\n", Settings{}},
+        {"1920px", "[window]\nwidth = 1920px\n", with([](Settings& s) { s.width = 1920; })},
+        {"letters only", "[window]\nwidth = wide\n", Settings{}},
+        {"key in capitals", "[window]\nWIDTH = 1024\n", with([](Settings& s) { s.width = 1024; })},
+        {"section with capital", "[Window]\nheight = 480\n", with([](Settings& s) { s.height = 480; })},
+        {"key in the other section", "[window]\nfov = 90\n[camera]\nwidth = 300\n", Settings{}},
+        {"hex and octal integers", "[window]\nwidth = 0x400\nheight = 0100\n",
+         with([](Settings& s) { s.width = 1024; s.height = 64; })},
+        {"colon and inline comment", "[camera]\nfov: 60 ; wide\n", with([](Settings& s) { s.fov = 60.0f; })},
+        {"real prefix", "[camera]\nbrightness = 1.5e0x\n", with([](Settings& s) { s.brightness = 1.5f; })},
+        {"comments only", "; nothing\n# here\n", Settings{}},
+        // Values the game cannot use fall back to the defaults.
+        {"zero sizes and rate", "[window]\nwidth=0\nheight=0\nrefresh_rate=0\n", Settings{}},
+        {"negative width", "[window]\nwidth=-5\n", Settings{}},
+        {"absurd sizes", "[window]\nwidth=100000\nheight=99999999999\nrefresh_rate=5000\n", Settings{}},
+        {"fov 0 and 180", "[camera]\nfov=0\n", Settings{}},
+        {"fov 180", "[camera]\nfov=180\n", Settings{}},
+        {"fov nan", "[camera]\nfov=nan\nbrightness=inf\n", Settings{}},
+        {"largest rate kept", "[window]\nrefresh_rate=1000\n", with([](Settings& s) { s.refreshRate = 1000; })},
+    };
+    for (const SettingsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.file ? writeTemp(c.file) : "/nonexistent/settings.ini";
+        const Settings s = readSettingsFile(path);
+        EXPECT_EQ(s.width, c.expected.width);
+        EXPECT_EQ(s.height, c.expected.height);
+        EXPECT_EQ(s.refreshRate, c.expected.refreshRate);
+        EXPECT_EQ(s.fullscreen, c.expected.fullscreen);
+        EXPECT_FLOAT_EQ(s.fov, c.expected.fov);
+        EXPECT_FLOAT_EQ(s.brightness, c.expected.brightness);
+        if (c.file)
+            std::remove(path.c_str());
+    }
+}
+
+TEST(Settings, ShippedFileGivesTheDefaults)
+{
+    loadSettings(); // tests run from the repository root
+    EXPECT_EQ(settings.width, 1280u);
+    EXPECT_EQ(settings.height, 720u);
+    EXPECT_EQ(settings.refreshRate, 60u);
+    EXPECT_FALSE(settings.fullscreen);
+    EXPECT_FLOAT_EQ(settings.fov, 50.0f);
+    EXPECT_FLOAT_EQ(settings.brightness, 1.0f);
+}

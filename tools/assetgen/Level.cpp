@@ -1,0 +1,5 @@
+#include "Generators.h"
+
+void generateLevel(const std::filesystem::path& /*root*/)
+{
+}

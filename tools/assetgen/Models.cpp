@@ -1,0 +1,5 @@
+#include "Generators.h"
+
+void generateModels(const std::filesystem::path& /*root*/)
+{
+}

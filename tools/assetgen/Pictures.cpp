@@ -1,0 +1,5 @@
+#include "Generators.h"
+
+void generatePictures(const std::filesystem::path& /*root*/)
+{
+}

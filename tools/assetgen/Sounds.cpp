@@ -1,0 +1,5 @@
+#include "Generators.h"
+
+void generateSounds(const std::filesystem::path& /*root*/)
+{
+}
