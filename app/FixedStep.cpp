@@ -13,9 +13,12 @@ int FixedStepClock::advance(float frameSeconds)
     const float cap = std::max(maxBacklog, step);
     if (accumulator > cap + step)
         accumulator = cap + std::fmod(accumulator, step);
+    // A hair of tolerance: float rounding must not drop a whole step when frame times
+    // add up to exactly a multiple of it.
+    const float due = step * (1.0f - 1e-4f);
     int steps = 0;
-    while (accumulator >= step) {
-        accumulator -= step;
+    while (accumulator >= due) {
+        accumulator = std::max(accumulator - step, 0.0f);
         ++steps;
     }
     return steps;

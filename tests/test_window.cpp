@@ -1,0 +1,119 @@
+#include "app/Settings.h"
+#include "app/Window.h"
+#include "player/Input.h"
+#include "support/ChildProcess.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// A scratch working directory with its own assets/ folder.
+struct GameDir {
+    std::filesystem::path root;
+    explicit GameDir(const std::string& name)
+        : root(std::filesystem::temp_directory_path() / ("duskhall-window-" + name + "-" + std::to_string(getpid())))
+    {
+        std::filesystem::create_directories(root / "assets");
+        std::ofstream(root / "assets/settings.ini") << "[window]\nwidth = 320\nheight = 200\n";
+    }
+    ~GameDir() { std::filesystem::remove_all(root); }
+};
+
+// Opens the window in a child process and reports what it sees, one fact per line.
+ChildResult openWindowIn(const GameDir& dir, const char* envName = nullptr, const char* envValue = nullptr)
+{
+    return runInChild([&] {
+        if (envName)
+            setenv(envName, envValue, 1);
+        if (chdir(dir.root.c_str()) != 0)
+            std::_Exit(3);
+        loadSettings();
+        GLFWwindow* window = createWindow();
+        int w = 0, h = 0;
+        glfwGetWindowSize(window, &w, &h);
+        GLint major = 0, minor = 0, profile = 0, viewport[4] = {};
+        glGetIntegerv(GL_MAJOR_VERSION, &major);
+        glGetIntegerv(GL_MINOR_VERSION, &minor);
+        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        std::printf("size %dx%d\n", w, h);
+        std::printf("resizable %d\n", glfwGetWindowAttrib(window, GLFW_RESIZABLE));
+        std::printf("gl %d\n", major * 10 + minor >= 43 ? 1 : 0);
+        std::printf("core %d\n", (profile & GL_CONTEXT_CORE_PROFILE_BIT) ? 1 : 0);
+        std::printf("viewport %d %d %d %d\n", viewport[0], viewport[1], viewport[2], viewport[3]);
+        std::printf("cursor %d\n", glfwGetInputMode(window, GLFW_CURSOR) == GLFW_CURSOR_DISABLED ? 1 : 0);
+        std::printf("callbacks %d\n", glfwSetKeyCallback(window, nullptr) == keyCallback &&
+                                              glfwSetCursorPosCallback(window, nullptr) == cursorPositionCallback &&
+                                              glfwSetMouseButtonCallback(window, nullptr) == mouseButtonCallback);
+        std::printf("glerror %d\n", glGetError() != GL_NO_ERROR);
+        keyCallback(window, GLFW_KEY_A, 0, GLFW_PRESS, 0);
+        std::printf("close-after-a %d\n", glfwWindowShouldClose(window));
+        keyCallback(window, GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
+        std::printf("close-after-escape-release %d\n", glfwWindowShouldClose(window));
+        keyCallback(window, GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+        std::printf("close-after-escape %d\n", glfwWindowShouldClose(window));
+        std::fflush(stdout);
+        glfwTerminate();
+    });
+}
+
+const char* expectedFacts = "size 320x200\nresizable 0\ngl 1\ncore 1\nviewport 0 0 320 200\ncursor 1\ncallbacks 1\n"
+                            "glerror 0\nclose-after-a 0\nclose-after-escape-release 0\nclose-after-escape 1\n";
+
+} // namespace
+
+TEST(Window, OpensAsConfiguredWhateverTheIcon)
+{
+    struct Case {
+        const char* name;
+        void (*makeIcon)(const std::filesystem::path&);
+    } cases[] = {
+        {"no icon", [](const std::filesystem::path&) {}},
+        {"undecodable icon", [](const std::filesystem::path& p) { std::ofstream(p) << "not a png at all"; }},
+        {"empty icon", [](const std::filesystem::path& p) { std::ofstream{p}; }},
+        {"valid icon",
+         [](const std::filesystem::path& p) {
+             unsigned char pixels[16 * 16 * 4];
+             for (int i = 0; i < 16 * 16 * 4; ++i)
+                 pixels[i] = static_cast<unsigned char>(i * 7);
+             stbi_write_png(p.c_str(), 16, 16, 4, pixels, 16 * 4);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameDir dir(std::string("icon") + std::to_string(&c - cases));
+        c.makeIcon(dir.root / "assets/icon.png");
+        const ChildResult r = openWindowIn(dir);
+        EXPECT_EQ(r.exitCode, 0) << r.output << r.errors;
+        EXPECT_EQ(r.output, expectedFacts);
+    }
+}
+
+TEST(Window, FailuresEndWithTheirMessages)
+{
+    struct Case {
+        const char* name;
+        const char* envName;
+        const char* envValue;
+        const char* message;
+    } cases[] = {
+        {"no display", "DISPLAY", ":4711", "Failed to init glfw.\n"},
+        // The driver offers at most OpenGL 3.3: no 4.3 core context can be made.
+        {"no OpenGL 4.3", "MESA_GL_VERSION_OVERRIDE", "3.3", "Failed to open window.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameDir dir("fail" + std::to_string(&c - cases));
+        const ChildResult r = openWindowIn(dir, c.envName, c.envValue);
+        EXPECT_EQ(r.exitCode, 255);
+        EXPECT_EQ(r.output, std::string(c.message) + "Press ENTER to close this window.\n");
+    }
+}
