@@ -13,3 +13,18 @@ struct FixedStepClock {
     // Adds one frame's time; returns how many fixed steps to simulate now.
     int advance(float frameSeconds);
 };
+
+// Frame timing. Loading happens inside the first pass; restarting the clock when it ends
+// keeps the loading time out of the first measured frame.
+struct FrameClock {
+    float lastFrameTime = 0.0f;
+
+    void restart(float now) { lastFrameTime = now; }
+    // Seconds since the previous call (or restart).
+    float tick(float now)
+    {
+        const float delta = now - lastFrameTime;
+        lastFrameTime = now;
+        return delta;
+    }
+};

@@ -62,7 +62,7 @@ int runGame(int argc, char** argv)
     glEnable(GL_DEPTH_TEST);
 
     bool firstFrame = true;
-    float lastFrameTime = 0.0f;
+    FrameClock frameClock;
     FixedStepClock physicsClock(1.0f / static_cast<float>(settings.refreshRate));
 
     while (!glfwWindowShouldClose(window)) {
@@ -71,12 +71,10 @@ int runGame(int argc, char** argv)
         if (firstFrame) {
             glfwSwapBuffers(window);
             firstFrame = false;
-            lastFrameTime = static_cast<float>(glfwGetTime());
+            frameClock.restart(static_cast<float>(glfwGetTime()));
         }
 
-        const float now = static_cast<float>(glfwGetTime());
-        deltaTime = now - lastFrameTime;
-        lastFrameTime = now;
+        deltaTime = frameClock.tick(static_cast<float>(glfwGetTime()));
 
         glfwPollEvents();
 

@@ -4,6 +4,9 @@
 # without any sound device ends with the sound library's message and status 1.
 set -u
 game=$1
+# The graphics driver is unloaded at exit, so leaks inside it can no longer be told apart
+# from ours; the unit tests check our code for leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 fail() { echo "FAIL: $*"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
 
 out=$(ALSOFT_DRIVERS=no-such-backend "$game" </dev/null 2>&1 >/dev/null); status=$?

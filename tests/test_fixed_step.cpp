@@ -61,3 +61,15 @@ TEST(FixedStepClock, BrokenStepNeverLoops)
         EXPECT_EQ(clock.advance(1.0f), 0);
     }
 }
+
+TEST(FrameClock, FirstFrameAfterLoadingExcludesTheLoadingTime)
+{
+    FrameClock frames;
+    FixedStepClock physics(1.0f / 60.0f);
+    frames.restart(0.5f);       // start-up
+    frames.restart(12.5f);      // twelve seconds of loading end here
+    const float delta = frames.tick(12.504f);
+    EXPECT_NEAR(delta, 0.004f, 1e-5f);
+    EXPECT_EQ(physics.advance(delta), 0); // no burst of catch-up steps
+    EXPECT_NEAR(frames.tick(12.504f + 1.0f / 30.0f), 1.0f / 30.0f, 1e-5f);
+}
