@@ -1,0 +1,53 @@
+#pragma once
+
+#include <GL/glew.h>
+#include <glm/vec3.hpp>
+
+#include <memory>
+#include <string>
+
+class Shader;
+
+// Surface constants of one MTL material and up to five textures. Immutable once built;
+// shared by every mesh that uses it. The maps live on fixed texture units.
+class Material {
+public:
+    static constexpr int ambientUnit = 0;
+    static constexpr int diffuseUnit = 1;
+    static constexpr int specularUnit = 2;
+    static constexpr int alphaUnit = 3;
+    static constexpr int normalUnit = 4;
+
+    // An empty path means the material has no such map; every other path is loaded now.
+    Material(glm::vec3 ambientColor, glm::vec3 diffuseColor, glm::vec3 specularColor, float shininess, float alpha,
+             std::string ambientMapPath, std::string diffuseMapPath, std::string specularMapPath,
+             std::string alphaMapPath, std::string normalMapPath);
+
+    // Sets every "material.*" uniform on the shader's program (already current), binds
+    // the maps present and sets the blend and cull state this surface needs.
+    void setUniforms(const std::shared_ptr<Shader>& shader) const;
+
+    glm::vec3 ambientColor;
+    glm::vec3 diffuseColor;
+    glm::vec3 specularColor;
+    float shininess;
+    float alpha;
+
+    bool hasAmbientTextureMap = false;
+    GLuint ambientTextureMap = 0;
+    bool hasDiffuseTextureMap = false;
+    GLuint diffuseTextureMap = 0;
+    bool hasSpecularTextureMap = false;
+    GLuint specularTextureMap = 0;
+    bool hasAlphaTextureMap = false;
+    GLuint alphaTextureMap = 0;
+    bool hasNormalTextureMap = false;
+    GLuint normalTextureMap = 0;
+};
+
+// The values an MTL material has before any statement changes them.
+std::shared_ptr<Material> makeDefaultMaterial();
+
+// Decodes a PNG or JPG into a mipmapped 2D texture, one, three or four channels as the
+// file has them; ends the process when the picture cannot be decoded.
+GLuint loadTextureFile(const std::string& path);

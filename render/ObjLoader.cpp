@@ -1,0 +1,366 @@
+#include "render/ObjLoader.h"
+
+#include "app/Fatal.h"
+#include "render/Material.h"
+#include "render/TokenScanner.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+constexpr size_t initialRoom = 128;
+
+std::string readModelFile(const std::string& path)
+{
+    std::string text;
+    if (!readWholeFile(path.c_str(), text))
+        fatalError("Unable to open file " + path);
+    return text;
+}
+
+void reportBadFace()
+{
+    std::fputs(badFaceMessage, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// The three indices of one corner. Two corners share a vertex exactly when all three
+// agree, which is what comparing their "p/t/n" texts would say, without making the text.
+struct CornerKey {
+    int32_t position;
+    int32_t uv;
+    int32_t normal;
+    bool operator==(const CornerKey&) const = default;
+};
+
+struct CornerHash {
+    size_t operator()(const CornerKey& key) const
+    {
+        constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
+        uint64_t h = static_cast<uint32_t>(key.position);
+        h = (h * k) ^ static_cast<uint32_t>(key.uv);
+        h = (h * k) ^ static_cast<uint32_t>(key.normal);
+        h ^= h >> 29;
+        h *= k;
+        return static_cast<size_t>(h ^ (h >> 32));
+    }
+};
+
+bool inRange(int32_t index, size_t count)
+{
+    return index >= 1 && static_cast<uint64_t>(index) <= count;
+}
+
+bool faceInRange(const ObjContents& contents, const FaceRecord& face)
+{
+    for (int corner = 0; corner < 3; ++corner) {
+        if (!inRange(face[corner * 3], contents.positions.size()) ||
+            !inRange(face[corner * 3 + 1], contents.uvs.size()) ||
+            !inRange(face[corner * 3 + 2], contents.normals.size()))
+            return false;
+    }
+    return true;
+}
+
+bool isFinite(const glm::vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+glm::vec3 triangleTangent(const glm::vec3 p[3], const glm::vec2 t[3])
+{
+    const glm::vec3 e1 = p[1] - p[0];
+    const glm::vec3 e2 = p[2] - p[0];
+    const glm::vec2 d1 = t[1] - t[0];
+    const glm::vec2 d2 = t[2] - t[0];
+    const float f = 1.0f / (d1.x * d2.y - d2.x * d1.y);
+    const glm::vec3 tangent = f * (e1 * d2.y - e2 * d1.y);
+    if (isFinite(tangent))
+        return tangent;
+    // No uv area, so no texture direction: any direction in the triangle's plane keeps
+    // the normal map usable and the sums finite.
+    return isFinite(e1) ? e1 : glm::vec3(0.0f);
+}
+
+void appendFaces(std::vector<FaceRecord>& entry, std::vector<FaceRecord>& pending)
+{
+    if (entry.empty())
+        entry.swap(pending);
+    else
+        entry.insert(entry.end(), pending.begin(), pending.end());
+    pending.clear();
+}
+
+struct MtlState {
+    glm::vec3 ambient{0.2f};
+    glm::vec3 diffuse{0.8f};
+    glm::vec3 specular{1.0f};
+    float alpha = 1.0f;
+    float shininess = 0.0f;
+    std::string ambientMap, diffuseMap, specularMap, normalMap, alphaMap;
+};
+
+std::string texturePath(const std::string& directory, const std::string& name)
+{
+    return name.empty() ? std::string() : directory + name;
+}
+
+void storeMaterial(MaterialLibrary& library, const std::string& directory, const std::string& name,
+                   const MtlState& m)
+{
+    library.insert_or_assign(
+        name, std::make_shared<Material>(m.ambient, m.diffuse, m.specular, m.shininess, m.alpha,
+                                         texturePath(directory, m.ambientMap), texturePath(directory, m.diffuseMap),
+                                         texturePath(directory, m.specularMap), texturePath(directory, m.alphaMap),
+                                         texturePath(directory, m.normalMap)));
+}
+
+void readName(TokenScanner& scanner, std::string& name)
+{
+    std::string_view token;
+    if (scanner.readToken(token))
+        name.assign(token);
+}
+
+} // namespace
+
+std::pair<std::string, std::string> splitPath(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    if (slash == std::string::npos)
+        return {std::string(), path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+ObjContents readObjFile(const char* path, MaterialLibrary* library)
+{
+    const std::string text = readModelFile(path);
+    ObjContents contents;
+    contents.positions.reserve(initialRoom);
+    contents.uvs.reserve(initialRoom);
+    contents.normals.reserve(initialRoom);
+    std::vector<FaceRecord> pending;
+    std::string currentMaterial;
+
+    TokenScanner scanner(text);
+    std::string_view token;
+    while (scanner.readToken(token)) {
+        if (token == "v") {
+            glm::vec3 position(0.0f);
+            scanner.readFloats(glm::value_ptr(position), 3);
+            contents.positions.push_back(position);
+        } else if (token == "vt") {
+            glm::vec2 uv(0.0f);
+            scanner.readFloats(glm::value_ptr(uv), 2);
+            contents.uvs.emplace_back(uv.x, 1.0f - uv.y);
+        } else if (token == "vn") {
+            glm::vec3 normal(0.0f);
+            scanner.readFloats(glm::value_ptr(normal), 3);
+            contents.normals.push_back(normal);
+        } else if (token == "f") {
+            FaceRecord face{};
+            if (scanner.readFace(face.data()) == 9)
+                pending.push_back(face);
+            else
+                reportBadFace(); // its unread fields must not become indices
+        } else if (token == "usemtl") {
+            std::string_view name;
+            if (!scanner.readToken(name))
+                break;
+            if (!currentMaterial.empty())
+                appendFaces(contents.facesByMaterial[currentMaterial], pending);
+            currentMaterial.assign(name);
+        } else if (token == "mtllib") {
+            std::string_view name;
+            if (!scanner.readToken(name))
+                break;
+            if (library != nullptr) {
+                const std::string directory = splitPath(path).first;
+                *library = loadMtl(directory.c_str(), std::string(name).c_str());
+            }
+        }
+    }
+    // Creates the entry even with nothing pending: "usemtl A" right before "usemtl B"
+    // still gives A its (empty) mesh.
+    appendFaces(contents.facesByMaterial[currentMaterial], pending);
+    return contents;
+}
+
+MeshData buildMeshData(const ObjContents& contents, const std::vector<FaceRecord>& faces)
+{
+    MeshData data;
+    const size_t room = std::max(initialRoom, faces.size());
+    data.positions.reserve(room);
+    data.normals.reserve(room);
+    data.uvs.reserve(room);
+    data.tangents.reserve(room);
+    data.indices.reserve(faces.size() * 3);
+    tsl::robin_map<CornerKey, uint32_t, CornerHash> vertexOf;
+    vertexOf.reserve(room);
+
+    for (const FaceRecord& face : faces) {
+        if (!faceInRange(contents, face)) {
+            reportBadFace();
+            continue;
+        }
+        glm::vec3 p[3];
+        glm::vec2 t[3];
+        for (int corner = 0; corner < 3; ++corner) {
+            p[corner] = contents.positions[static_cast<size_t>(face[corner * 3] - 1)];
+            t[corner] = contents.uvs[static_cast<size_t>(face[corner * 3 + 1] - 1)];
+        }
+        const glm::vec3 tangent = triangleTangent(p, t);
+
+        for (int corner = 0; corner < 3; ++corner) {
+            const CornerKey key{face[corner * 3], face[corner * 3 + 1], face[corner * 3 + 2]};
+            const auto [found, isNew] = vertexOf.try_emplace(key, static_cast<uint32_t>(data.positions.size()));
+            if (isNew) {
+                data.positions.push_back(p[corner]);
+                data.uvs.push_back(t[corner]);
+                data.normals.push_back(contents.normals[static_cast<size_t>(key.normal - 1)]);
+                data.tangents.push_back(tangent);
+            } else {
+                data.tangents[found->second] += tangent;
+            }
+            data.indices.push_back(found->second);
+        }
+    }
+    return data;
+}
+
+std::vector<Mesh> loadObj(const char* path)
+{
+    MaterialLibrary library;
+    const ObjContents contents = readObjFile(path, &library);
+
+    std::vector<Mesh> meshes;
+    meshes.reserve(contents.facesByMaterial.size());
+    std::shared_ptr<Material> fallback;
+    for (const auto& entry : contents.facesByMaterial) {
+        const MeshData data = buildMeshData(contents, entry.second);
+        std::shared_ptr<Material> material;
+        if (const auto found = library.find(entry.first); found != library.end())
+            material = found->second;
+        if (!material) {
+            // A group whose material the library lacks still draws, with the MTL defaults.
+            if (!fallback)
+                fallback = makeDefaultMaterial();
+            material = fallback;
+        }
+        meshes.emplace_back(data, material);
+    }
+    return meshes;
+}
+
+MaterialLibrary loadMtl(const char* directory, const char* fileName)
+{
+    const std::string dir = directory;
+    const std::string text = readModelFile(dir + fileName);
+    MaterialLibrary library;
+    MtlState current;
+    std::string name;
+
+    TokenScanner scanner(text);
+    std::string_view token;
+    while (scanner.readToken(token)) {
+        float value = 0.0f;
+        if (token == "Ka") {
+            scanner.readFloats(glm::value_ptr(current.ambient), 3);
+        } else if (token == "Kd") {
+            scanner.readFloats(glm::value_ptr(current.diffuse), 3);
+        } else if (token == "Ks") {
+            scanner.readFloats(glm::value_ptr(current.specular), 3);
+        } else if (token == "Tr") {
+            if (scanner.readFloats(&value, 1) == 1)
+                current.alpha = 1.0f - value;
+        } else if (token == "d") {
+            if (scanner.readFloats(&value, 1) == 1)
+                current.alpha = value;
+        } else if (token == "Ns") {
+            scanner.readFloats(&current.shininess, 1);
+        } else if (token == "map_Ka") {
+            readName(scanner, current.ambientMap);
+        } else if (token == "map_Kd") {
+            readName(scanner, current.diffuseMap);
+        } else if (token == "map_Ks") {
+            readName(scanner, current.specularMap);
+        } else if (token == "map_N") {
+            readName(scanner, current.normalMap);
+        } else if (token == "map_d") {
+            readName(scanner, current.alphaMap);
+        } else if (token == "newmtl") {
+            if (!name.empty())
+                storeMaterial(library, dir, name, current);
+            current = MtlState{};
+            name.clear();
+            readName(scanner, name);
+        }
+    }
+    storeMaterial(library, dir, name, current);
+    return library;
+}
+
+std::vector<glm::vec3> readObjPositions(const char* path)
+{
+    const std::string text = readModelFile(path);
+    std::vector<glm::vec3> positions;
+    positions.reserve(initialRoom);
+    TokenScanner scanner(text);
+    std::string_view token;
+    while (scanner.readToken(token)) {
+        if (token == "v") {
+            glm::vec3 position(0.0f);
+            scanner.readFloats(glm::value_ptr(position), 3);
+            positions.push_back(position);
+        }
+    }
+    return positions;
+}
+
+MeshData readObjTriangles(const char* path)
+{
+    const std::string text = readModelFile(path);
+    MeshData data;
+    data.positions.reserve(initialRoom);
+    data.indices.reserve(initialRoom);
+    // Position indices as read, 1-based; checked once every position is known.
+    std::vector<int32_t> corners;
+    corners.reserve(initialRoom);
+
+    TokenScanner scanner(text);
+    std::string_view token;
+    while (scanner.readToken(token)) {
+        if (token == "v") {
+            glm::vec3 position(0.0f);
+            scanner.readFloats(glm::value_ptr(position), 3);
+            data.positions.push_back(position);
+        } else if (token == "f") {
+            FaceRecord face{};
+            if (scanner.readFace(face.data()) == 9) {
+                corners.push_back(face[0]);
+                corners.push_back(face[3]);
+                corners.push_back(face[6]);
+            } else {
+                reportBadFace();
+            }
+        }
+    }
+
+    for (size_t i = 0; i < corners.size(); i += 3) {
+        if (!inRange(corners[i], data.positions.size()) || !inRange(corners[i + 1], data.positions.size()) ||
+            !inRange(corners[i + 2], data.positions.size())) {
+            reportBadFace();
+            continue;
+        }
+        for (size_t k = 0; k < 3; ++k)
+            data.indices.push_back(static_cast<uint32_t>(corners[i + k] - 1));
+    }
+    return data;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "render/Mesh.h"
+#include "render/MeshData.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <tsl/robin_map.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Material;
+
+// The nine 1-based indices of one triangle line: position/uv/normal of each corner.
+using FaceRecord = std::array<int32_t, 9>;
+
+using MaterialLibrary = tsl::robin_map<std::string, std::shared_ptr<Material>>;
+
+// Everything an OBJ file says, before its faces are resolved into vertices.
+struct ObjContents {
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec2> uvs; // (u, 1 - v)
+    std::vector<glm::vec3> normals;
+    tsl::robin_map<std::string, std::vector<FaceRecord>> facesByMaterial;
+};
+
+// The line printed for a face the loaders cannot use; loading goes on without it.
+inline constexpr const char* badFaceMessage = "Unable to read file! Try exporting .obj with other settings.";
+
+// One mesh per material the file uses, vertices shared within a mesh when position, uv
+// and normal index all agree. Ends the process when a file cannot be opened.
+std::vector<Mesh> loadObj(const char* path);
+
+// The materials of an MTL library; directory is empty or ends in a separator.
+MaterialLibrary loadMtl(const char* directory, const char* fileName);
+
+// Directory up to and including the last '/' or '\', and the rest.
+std::pair<std::string, std::string> splitPath(const std::string& path);
+
+// Collision readers: every "v" in file order; and those plus the triangles' position
+// indices (0-based).
+std::vector<glm::vec3> readObjPositions(const char* path);
+MeshData readObjTriangles(const char* path);
+
+// The two halves of loadObj, apart so that the reading work can be measured without a
+// GL context. readObjFile loads each "mtllib" into *library when library is not null.
+ObjContents readObjFile(const char* path, MaterialLibrary* library);
+MeshData buildMeshData(const ObjContents& contents, const std::vector<FaceRecord>& faces);

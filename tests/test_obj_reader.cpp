@@ -1,0 +1,399 @@
+// The OBJ/MTL readers' token semantics, checked without a GL context: readObjFile and
+// buildMeshData are the two halves of loadObj, the collision readers stand alone.
+
+#include "render/Material.h"
+#include "render/ObjLoader.h"
+#include "render/TokenScanner.h"
+#include "support/ChildProcess.h"
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string writeTemp(const std::string& text, const char* suffix = ".obj")
+{
+    char path[] = "/tmp/duskhall-obj-XXXXXX";
+    const int fd = mkstemp(path);
+    close(fd);
+    std::remove(path);
+    const std::string named = std::string(path) + suffix;
+    std::ofstream(named, std::ios::binary) << text;
+    return named;
+}
+
+ObjContents readText(const std::string& text)
+{
+    const std::string path = writeTemp(text);
+    ObjContents contents = readObjFile(path.c_str(), nullptr);
+    std::remove(path.c_str());
+    return contents;
+}
+
+const std::vector<FaceRecord>& facesOf(const ObjContents& contents, const std::string& material)
+{
+    static const std::vector<FaceRecord> none;
+    const auto found = contents.facesByMaterial.find(material);
+    return found == contents.facesByMaterial.end() ? none : found->second;
+}
+
+// The unit cube: 8 positions, 4 uvs, 6 normals, 12 triangles. Each face uses its own
+// normal, so a corner position appears with up to three different normals.
+const char* cubeObj = R"(# cube
+o Cube
+v 0 0 0
+v 1 0 0
+v 1 1 0
+v 0 1 0
+v 0 0 1
+v 1 0 1
+v 1 1 1
+v 0 1 1
+vt 0 0
+vt 1 0
+vt 1 1
+vt 0 1
+vn 0 0 -1
+vn 0 0 1
+vn 0 -1 0
+vn 0 1 0
+vn -1 0 0
+vn 1 0 0
+usemtl Stone
+s off
+f 1/1/1 4/4/1 3/3/1
+f 1/1/1 3/3/1 2/2/1
+f 5/1/2 6/2/2 7/3/2
+f 5/1/2 7/3/2 8/4/2
+f 1/1/3 2/2/3 6/3/3
+f 1/1/3 6/3/3 5/4/3
+f 4/1/4 8/2/4 7/3/4
+f 4/1/4 7/3/4 3/4/4
+f 1/1/5 5/2/5 8/3/5
+f 1/1/5 8/3/5 4/4/5
+f 2/1/6 3/2/6 7/3/6
+f 2/1/6 7/3/6 6/4/6
+)";
+
+} // namespace
+
+TEST(ObjReader, CubeSharesOneVertexPerDistinctCorner)
+{
+    const ObjContents contents = readText(cubeObj);
+    ASSERT_EQ(contents.facesByMaterial.size(), 1u);
+    const std::vector<FaceRecord>& faces = facesOf(contents, "Stone");
+    ASSERT_EQ(faces.size(), 12u);
+
+    const MeshData mesh = buildMeshData(contents, faces);
+    EXPECT_EQ(mesh.indices.size(), 36u);
+    // Each side has 4 distinct position/uv/normal triples: 24 vertices, not 36 or 8.
+    EXPECT_EQ(mesh.positions.size(), 24u);
+    EXPECT_EQ(mesh.normals.size(), 24u);
+    EXPECT_EQ(mesh.uvs.size(), 24u);
+    EXPECT_EQ(mesh.tangents.size(), 24u);
+    // Index order follows the file: the second triangle reuses corners 1 and 3 of the first.
+    EXPECT_EQ((std::vector<uint32_t>(mesh.indices.begin(), mesh.indices.begin() + 6)),
+              (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(mesh.normals[0], glm::vec3(0, 0, -1));
+}
+
+TEST(ObjReader, FlipsVAndReadsStatementsAnywhere)
+{
+    // Faces come before the data they use, and line structure plays no part.
+    const ObjContents contents = readText("f 1/1/1 2/2/1 3/3/1\n"
+                                          "v 0 0 0 v 1 0 0\nv 0 1 0\n"
+                                          "vt 0 0.25 vt 1 0.25 1.0\nvt 0 1\n"
+                                          "vn 0 0 1\n");
+    ASSERT_EQ(contents.uvs.size(), 3u);
+    EXPECT_FLOAT_EQ(contents.uvs[0].y, 0.75f);
+    EXPECT_FLOAT_EQ(contents.uvs[2].y, 0.0f);
+    // The faces land under the empty name, the file having no "usemtl".
+    const MeshData mesh = buildMeshData(contents, facesOf(contents, ""));
+    EXPECT_EQ(mesh.indices, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(mesh.uvs[1], glm::vec2(1.0f, 0.75f));
+}
+
+TEST(ObjReader, MaterialGroups)
+{
+    struct Case {
+        const char* name;
+        const char* obj;
+        std::vector<std::pair<std::string, size_t>> facesPerMaterial;
+    };
+    const char* data = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n";
+    const std::string tri = "f 1/1/1 2/1/1 3/1/1\n";
+    const Case cases[] = {
+        {"two blocks of one material merge", "usemtl A\nF\nusemtl B\nF\nusemtl A\nF\nF\n", {{"A", 3}, {"B", 1}}},
+        {"faces before the first usemtl go to it", "F\nF\nusemtl A\nF\n", {{"A", 3}}},
+        {"usemtl A then B leaves A empty", "usemtl A\nusemtl B\nF\n", {{"A", 0}, {"B", 1}}},
+        {"no usemtl: the empty name", "F\nF\n", {{"", 2}}},
+        {"trailing usemtl creates its entry", "usemtl A\nF\nusemtl C\n", {{"A", 1}, {"C", 0}}},
+        {"usemtl without a name at the end", "usemtl A\nF\nusemtl", {{"A", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string obj = data;
+        for (const char* p = c.obj; *p != '\0'; ++p)
+            obj += *p == 'F' ? tri.substr(0, tri.size() - 1) : std::string(1, *p);
+        const ObjContents contents = readText(obj);
+        EXPECT_EQ(contents.facesByMaterial.size(), c.facesPerMaterial.size());
+        for (const auto& [material, count] : c.facesPerMaterial) {
+            ASSERT_TRUE(contents.facesByMaterial.contains(material)) << material;
+            EXPECT_EQ(facesOf(contents, material).size(), count) << material;
+            EXPECT_EQ(buildMeshData(contents, facesOf(contents, material)).indices.size(), count * 3);
+        }
+    }
+}
+
+TEST(ObjReader, SharedVertexSumsTriangleTangents)
+{
+    // Two triangles share the corners 2/2/1 and 3/3/1; their uv mappings differ, so
+    // their tangents differ, and the shared vertices carry the sum, unnormalised.
+    const ObjContents contents = readText("v 0 0 0\nv 2 0 0\nv 0 2 0\nv 3 3 0\n"
+                                          "vt 0 0\nvt 1 0\nvt 0 1\nvt 1 1\n"
+                                          "vn 0 0 1\n"
+                                          "f 1/1/1 2/2/1 3/3/1\n"
+                                          "f 3/3/1 2/2/1 4/4/1\n");
+    const MeshData mesh = buildMeshData(contents, facesOf(contents, ""));
+    ASSERT_EQ(mesh.positions.size(), 4u);
+    // uvs are flipped on reading: t = (u, 1 - v).
+    auto tangentOf = [&](glm::vec3 p0, glm::vec3 p1, glm::vec3 p2, glm::vec2 t0, glm::vec2 t1, glm::vec2 t2) {
+        const glm::vec3 e1 = p1 - p0, e2 = p2 - p0;
+        const glm::vec2 d1 = t1 - t0, d2 = t2 - t0;
+        const float f = 1.0f / (d1.x * d2.y - d2.x * d1.y);
+        return f * (e1 * d2.y - e2 * d1.y);
+    };
+    const glm::vec3 first = tangentOf({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 1}, {1, 1}, {0, 0});
+    const glm::vec3 second = tangentOf({0, 2, 0}, {2, 0, 0}, {3, 3, 0}, {0, 0}, {1, 1}, {1, 0});
+    ASSERT_NE(first, second);
+    EXPECT_EQ(mesh.tangents[0], first);
+    EXPECT_EQ(mesh.tangents[1], first + second);
+    EXPECT_EQ(mesh.tangents[2], first + second);
+    EXPECT_EQ(mesh.tangents[3], second);
+}
+
+TEST(ObjReader, ZeroUvAreaGivesFiniteTangent)
+{
+    // Every corner maps to the same uv; an unguarded 1/0 would make the tangent NaN.
+    const ObjContents contents = readText("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.5\nvn 0 0 1\n"
+                                          "f 1/1/1 2/1/1 3/1/1\n");
+    const MeshData mesh = buildMeshData(contents, facesOf(contents, ""));
+    ASSERT_EQ(mesh.tangents.size(), 3u);
+    for (const glm::vec3& t : mesh.tangents) {
+        EXPECT_TRUE(std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z));
+        EXPECT_GT(glm::dot(t, t), 0.0f);
+    }
+}
+
+TEST(ObjReader, UnusableFacesAreReportedAndDropped)
+{
+    const std::string report = std::string(badFaceMessage) + "\n";
+    // Fewer than nine integers: reported while reading. Indices outside the lists:
+    // reported when the faces are resolved. Either way only the good triangle is left.
+    const std::string whileReading = report + "read 1\nindices 3\n";
+    const std::string whenResolved = "read 2\n" + report + "indices 3\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"f 1//1 2//1 3//1", whileReading},
+        {"f 1 2 3", whileReading},
+        {"f 1/1/1 2/1/1", whileReading}, // cut short by the end of the file
+        {"f 1/1/1 x/1/1 3/1/1", whileReading},
+        {"f 1/1/1 2/1/1 4/1/1", whenResolved},
+        {"f 1/0/1 2/1/1 3/1/1", whenResolved},
+        {"f 1/1/2 2/1/1 3/1/1", whenResolved},
+        {"f -1/1/1 2/1/1 3/1/1", whenResolved},
+        // The C library's %d keeps the low 32 bits: this is index 1, a good face.
+        {"f 4294967297/1/1 2/1/1 3/1/1", "read 2\nindices 6\n"},
+    };
+    for (const auto& [face, expected] : cases) {
+        SCOPED_TRACE(face);
+        const std::string path =
+            writeTemp(std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n") + face);
+        const ChildResult result = runInChild([&] {
+            const ObjContents contents = readObjFile(path.c_str(), nullptr);
+            std::printf("read %zu\n", contents.facesByMaterial.at("").size());
+            const MeshData mesh = buildMeshData(contents, contents.facesByMaterial.at(""));
+            std::printf("indices %zu\n", mesh.indices.size());
+        });
+        std::remove(path.c_str());
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.output, expected);
+    }
+}
+
+TEST(MtlReader, ValuesAndStoringRules)
+{
+    struct Case {
+        const char* name;
+        const char* mtl;
+        const char* material;
+        float alpha;
+        glm::vec3 ambient;
+        float shininess;
+        size_t materials;
+    };
+    const Case cases[] = {
+        {"d then Tr: Tr wins", "newmtl A\nd 0.5\nTr 0.2\n", "A", 0.8f, glm::vec3(0.2f), 0.0f, 1},
+        {"Tr then d: d wins", "newmtl A\nTr 0.2\nd 0.5\n", "A", 0.5f, glm::vec3(0.2f), 0.0f, 1},
+        {"no newmtl: one material under the empty name", "Ka 0.1 0.2 0.3\nNs 12\n", "", 1.0f,
+         glm::vec3(0.1f, 0.2f, 0.3f), 12.0f, 1},
+        {"values before newmtl are discarded", "Ka 0.9 0.9 0.9\nd 0.1\nnewmtl A\nNs 5\n", "A", 1.0f,
+         glm::vec3(0.2f), 5.0f, 1},
+        {"each newmtl starts from the defaults", "newmtl A\nKa 2 2 2\nd 0\nnewmtl B\nillum 2\nKe 1 1 1\n", "B",
+         1.0f, glm::vec3(0.2f), 0.0f, 2},
+        {"a later material of the same name replaces it", "newmtl A\nNs 1\nnewmtl A\nNs 2\n", "A", 1.0f,
+         glm::vec3(0.2f), 2.0f, 1},
+        {"too few numbers keep the rest", "newmtl A\nKa 0.5\nTr\nNs 3\n", "A", 1.0f, glm::vec3(0.5f, 0.2f, 0.2f),
+         3.0f, 1},
+        {"newmtl without a name at the end", "newmtl A\nNs 4\nnewmtl", "", 1.0f, glm::vec3(0.2f), 0.0f, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeTemp(c.mtl, ".mtl");
+        const auto [directory, file] = splitPath(path);
+        const MaterialLibrary library = loadMtl(directory.c_str(), file.c_str());
+        std::remove(path.c_str());
+        EXPECT_EQ(library.size(), c.materials);
+        ASSERT_TRUE(library.contains(c.material));
+        const Material& material = *library.at(c.material);
+        EXPECT_FLOAT_EQ(material.alpha, c.alpha);
+        EXPECT_EQ(material.ambientColor, c.ambient);
+        EXPECT_FLOAT_EQ(material.shininess, c.shininess);
+        EXPECT_EQ(material.diffuseColor, glm::vec3(0.8f));
+        EXPECT_EQ(material.specularColor, glm::vec3(1.0f));
+        EXPECT_FALSE(material.hasDiffuseTextureMap || material.hasAmbientTextureMap || material.hasNormalTextureMap);
+    }
+}
+
+TEST(ObjReader, QuadKeepsItsFirstTriangle)
+{
+    // Nine integers convert; the fourth corner is a token of its own and skipped.
+    const ObjContents contents = readText("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n"
+                                          "f 1/1/1 2/1/1 3/1/1 4/1/1\n");
+    EXPECT_EQ(buildMeshData(contents, facesOf(contents, "")).indices, (std::vector<uint32_t>{0, 1, 2}));
+}
+
+TEST(ObjReader, LongTokensAndShortStatementsStayInBounds)
+{
+    // A 1000-character token, short "v"/"vt" statements and a dangling keyword at the
+    // end: nothing overflows (the sanitizer build watches) and missing numbers read as 0.
+    const std::string longToken(1000, 'x');
+    const ObjContents contents = readText("# " + longToken + "\n" + longToken + " v 1 2\nvt 0.5\nv 3 4 5\n" +
+                                          "usemtl " + longToken + "\nf 1/1/1 2/1/1 1/1/1\nvn");
+    ASSERT_EQ(contents.positions.size(), 2u);
+    EXPECT_EQ(contents.positions[0], glm::vec3(1, 2, 0));
+    EXPECT_EQ(contents.positions[1], glm::vec3(3, 4, 5));
+    ASSERT_EQ(contents.uvs.size(), 1u);
+    EXPECT_EQ(contents.uvs[0], glm::vec2(0.5f, 1.0f));
+    ASSERT_EQ(contents.normals.size(), 1u);
+    EXPECT_EQ(facesOf(contents, longToken).size(), 1u);
+}
+
+TEST(ObjReader, ScannerConvertsAsTheCLibraryDoes)
+{
+    const char* floats[] = {"1.5",     "+2",    "-0.25e3", ".5",   "5.",    "1e",    "1e+",   "7E-2x", "inf",
+                            "-Infinity", "nan", "0x1p3",   "1e-50", "3.4e39", "-",    "x",     "-x",    "+.",
+                            "0.1000000000000000055511151231257827", "123456789012345678901234567890"};
+    for (const char* text : floats) {
+        SCOPED_TRACE(text);
+        float expected = -7.0f;
+        char rest[64] = "";
+        const int expectedCount = std::sscanf(text, "%f%63s", &expected, rest);
+        float value = -7.0f;
+        TokenScanner scanner(text);
+        const int count = scanner.readFloats(&value, 1);
+        EXPECT_EQ(count, expectedCount >= 1 ? 1 : 0);
+        if (count == 1) {
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(value));
+            else
+                EXPECT_EQ(value, expected);
+        }
+    }
+
+    const char* faces[] = {"1/2/3 4/5/6 7/8/9", "1/2/3 4/5/6 7/8",   "1//3 4//6 7//9", "1/2/3/4/5/6/7/8/9",
+                           "-1/+2/3 4/5/6 7/8/9", "2147483648/1/1 1/1/1 1/1/1", "99999999999999999999/1/1 1/1/1 1/1/1",
+                           "1 / 2/3 4/5/6 7/8/9", "  \t\n1/2/3\n4/5/6\n7/8/9", "1/2/3 - 4/5/6"};
+    for (const char* text : faces) {
+        SCOPED_TRACE(text);
+        int expected[9] = {};
+        const int expectedCount = std::sscanf(text, "%d/%d/%d %d/%d/%d %d/%d/%d", &expected[0], &expected[1],
+                                              &expected[2], &expected[3], &expected[4], &expected[5], &expected[6],
+                                              &expected[7], &expected[8]);
+        int32_t values[9] = {};
+        TokenScanner scanner(text);
+        const int count = scanner.readFace(values);
+        EXPECT_EQ(count, std::max(expectedCount, 0));
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(values[i], expected[i]) << i;
+    }
+}
+
+TEST(ObjReader, ReadObjTrianglesAndPositions)
+{
+    const std::string path = writeTemp("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\nvn 0 0 1\n"
+                                       "f 1/1/1 2/2/2 3/3/3\nf 3/3/3 2/2/2 4/4/4\nusemtl A\ng group\n",
+                                       ".col");
+    const MeshData triangles = readObjTriangles(path.c_str());
+    EXPECT_EQ(triangles.indices, (std::vector<uint32_t>{0, 1, 2, 2, 1, 3}));
+    EXPECT_EQ(triangles.positions.size(), 4u);
+    EXPECT_TRUE(triangles.normals.empty() && triangles.uvs.empty() && triangles.tangents.empty());
+
+    const std::vector<glm::vec3> positions = readObjPositions(path.c_str());
+    ASSERT_EQ(positions.size(), 4u);
+    EXPECT_EQ(positions[3], glm::vec3(1, 1, 0));
+    std::remove(path.c_str());
+}
+
+TEST(ObjReader, ReadObjTrianglesDropsFacesOutsideThePositions)
+{
+    const std::string path = writeTemp("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/1/1 2/1/1 3/1/1\nf 1/1/1 2/1/1 9/1/1\n"
+                                       "f 1//1 2//1 3//1\n");
+    const ChildResult result = runInChild([&] { std::printf("%zu\n", readObjTriangles(path.c_str()).indices.size()); });
+    std::remove(path.c_str());
+    EXPECT_EQ(result.output, std::string(badFaceMessage) + "\n" + badFaceMessage + "\n3\n");
+}
+
+TEST(ObjReader, SplitPath)
+{
+    const std::pair<const char*, std::pair<std::string, std::string>> cases[] = {
+        {"assets/objects/table.obj", {"assets/objects/", "table.obj"}},
+        {"table.obj", {"", "table.obj"}},
+        {"assets\\objects\\table.obj", {"assets\\objects\\", "table.obj"}},
+        {"assets/mixed\\table.obj", {"assets/mixed\\", "table.obj"}},
+        {"assets/", {"assets/", ""}},
+        {"", {"", ""}},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(splitPath(path), expected) << path;
+}
+
+TEST(ObjReader, MissingFilesAreFatal)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> body;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"obj", [] { readObjFile("assets/objects/no-such-model.obj", nullptr); },
+         "Unable to open file assets/objects/no-such-model.obj"},
+        {"collision positions", [] { readObjPositions("no-such.col"); }, "Unable to open file no-such.col"},
+        {"collision triangles", [] { readObjTriangles("no-such.col"); }, "Unable to open file no-such.col"},
+        {"mtl joins directory and name", [] { loadMtl("assets/objects/", "no-such.mtl"); },
+         "Unable to open file assets/objects/no-such.mtl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildResult result = runInChild(c.body, "\n");
+        EXPECT_EQ(result.exitCode, 255);
+        EXPECT_EQ(result.output, std::string(c.line) + "\nPress ENTER to close this window.\n");
+    }
+}
