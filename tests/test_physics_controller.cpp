@@ -1,0 +1,307 @@
+#include "test_physics_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace physics_test;
+
+namespace {
+
+constexpr float walkSpeed = 3.0f;
+constexpr float runSpeed = 6.0f;
+// Sweeps stop within about a millimetre of a surface, on top of the contact offset.
+constexpr double footTolerance = 0.003;
+
+struct RideEverything : CharacterBehaviorCallback {
+    CharacterBehaviorFlags getBehaviorFlags(const Shape&, const Actor&) override { return CanRideOnObject; }
+};
+
+struct HitRecorder : CharacterHitReport {
+    std::vector<uint32_t> word3s;
+    std::vector<const Shape*> shapes;
+    void onShapeHit(const ControllerShapeHit& hit) override
+    {
+        word3s.push_back(hit.shape->getSimulationFilterData().word3);
+        shapes.push_back(hit.shape);
+    }
+};
+
+} // namespace
+
+TEST(CharacterController, WalksThreeMetresInOneSecondWithFeetOnTheFloor)
+{
+    for (const float floorHeight : {0.0f, 2.5f, -1.25f}) {
+        SCOPED_TRACE(floorHeight);
+        PhysicsWorld world;
+        world.addFloor(floorHeight);
+        CharacterController* player = standingPlayer(*world.scene, {0.0, floorHeight, 0.0});
+        EXPECT_NEAR(player->getFootPosition().y, floorHeight, footTolerance);
+
+        const glm::dvec3 start = player->getFootPosition();
+        ControllerCollisionFlags flags = 0;
+        for (int i = 0; i < 60; ++i)
+            flags = moveFrame(*player, {0.0f, 0.0f, -walkSpeed});
+        const glm::dvec3 end = player->getFootPosition();
+        EXPECT_NEAR(start.z - end.z, 3.0, 0.03);
+        EXPECT_NEAR(end.x, start.x, 1e-6);
+        EXPECT_NEAR(end.y, floorHeight, footTolerance);
+        EXPECT_EQ(flags, CollisionDown);
+    }
+}
+
+TEST(CharacterController, StopsAtWallAndSlidesAlongIt)
+{
+    PhysicsWorld world;
+    world.addFloor();
+    Mesh wall;
+    wall.box({-10.0f, 0.0f, -2.2f}, {10.0f, 3.0f, -2.0f}); // face at z = -2
+    world.addStatic(wall);
+    CharacterController* player = standingPlayer(*world.scene, {0.0, 0.0, 0.0});
+
+    const float diagonal = walkSpeed / std::sqrt(2.0f);
+    ControllerCollisionFlags flags = 0;
+    for (int i = 0; i < 120; ++i)
+        flags = moveFrame(*player, {diagonal, 0.0f, -diagonal});
+    const glm::dvec3 centre = player->getPosition();
+    // Held off the wall by the radius and the contact offset.
+    EXPECT_NEAR(centre.z, -2.0 + 0.205, 0.003);
+    // Reaches the wall after about 0.85 s; afterwards slides on at the speed along it.
+    EXPECT_GT(centre.x, 3.5);
+    EXPECT_LT(centre.x, 2.0 * diagonal + 0.01);
+    EXPECT_TRUE(flags & CollisionSides);
+    EXPECT_TRUE(flags & CollisionDown);
+}
+
+TEST(CharacterController, ClimbsStepsUpToTheStepOffset)
+{
+    struct Case {
+        float height;
+        bool climbs;
+    };
+    for (const Case& c : {Case{0.2f, true}, Case{0.24f, true}, Case{0.3f, false}, Case{0.5f, false}}) {
+        SCOPED_TRACE(c.height);
+        PhysicsWorld world;
+        world.addFloor();
+        Mesh step;
+        step.box({1.0f, 0.0f, -5.0f}, {6.0f, c.height, 5.0f});
+        world.addStatic(step);
+        CharacterController* player = standingPlayer(*world.scene, {0.0, 0.0, 0.0});
+
+        moveFor(*player, {walkSpeed, 0.0f, 0.0f}, 2.0f);
+        const glm::dvec3 foot = player->getFootPosition();
+        if (c.climbs) {
+            EXPECT_NEAR(foot.y, c.height, footTolerance);
+            EXPECT_GT(foot.x, 4.0);
+        } else {
+            EXPECT_NEAR(foot.y, 0.0, footTolerance);
+            EXPECT_NEAR(foot.x, 1.0 - 0.205, 0.003);
+        }
+    }
+}
+
+TEST(CharacterController, WalksUpGentleRampsButNotSteepOnes)
+{
+    struct Case {
+        float degrees;
+        bool climbs;
+    };
+    for (const Case& c : {Case{30.0f, true}, Case{40.0f, true}, Case{50.0f, false}, Case{70.0f, false}}) {
+        SCOPED_TRACE(c.degrees);
+        PhysicsWorld world;
+        world.addFloor();
+        const float top = 4.0f * std::tan(c.degrees * 0.01745329f); // the ramp rises over 4 m
+        Mesh ramp;
+        ramp.quad({1.0f, 0.0f, -3.0f}, {1.0f, 0.0f, 3.0f}, {5.0f, top, 3.0f}, {5.0f, top, -3.0f});
+        world.addStatic(ramp);
+        CharacterController* player = standingPlayer(*world.scene, {0.0, 0.0, 0.0});
+
+        moveFor(*player, {walkSpeed, 0.0f, 0.0f}, 1.5f);
+        const glm::dvec3 foot = player->getFootPosition();
+        if (c.climbs) {
+            EXPECT_GT(foot.x, 4.0);
+            EXPECT_GT(foot.y, (foot.x - 1.0 - 0.2) * std::tan(c.degrees * 0.01745329));
+        } else {
+            EXPECT_LT(foot.x, 1.0);
+            EXPECT_LT(foot.y, 0.01);
+        }
+    }
+}
+
+TEST(CharacterController, FallsAtConstantSpeedAndLandsWithoutBounce)
+{
+    PhysicsWorld world;
+    world.addFloor();
+    CharacterController* player = world.scene->createController(playerDesc({0.0, 3.0 + 0.85, 0.0}));
+
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(moveFrame(*player, glm::vec3(0.0f)), 0);
+    EXPECT_NEAR(player->getFootPosition().y, 3.0 - 6 * fallSpeed * frame, 1e-5);
+
+    int landedFrame = -1;
+    for (int i = 0; i < 120; ++i) {
+        const ControllerCollisionFlags flags = moveFrame(*player, glm::vec3(0.0f));
+        if (landedFrame < 0 && (flags & CollisionDown))
+            landedFrame = i;
+        if (landedFrame >= 0) {
+            EXPECT_EQ(flags, CollisionDown);
+            EXPECT_NEAR(player->getFootPosition().y, 0.0, footTolerance) << "frame " << i;
+        }
+    }
+    // The remaining 2.02 m take 13 frames at 0.1635 m each.
+    EXPECT_EQ(landedFrame, 12);
+}
+
+TEST(CharacterController, NeverRunsThroughAThinWall)
+{
+    PhysicsWorld world;
+    world.addFloor();
+    Mesh wall;
+    wall.box({2.0f, 0.0f, -5.0f}, {2.05f, 3.0f, 5.0f});
+    world.addStatic(wall);
+    CharacterController* player = standingPlayer(*world.scene, {0.0, 0.0, 0.0});
+
+    for (int i = 0; i < 20; ++i) {
+        moveFrame(*player, {runSpeed, 0.0f, 0.0f}, 0.1f);
+        ASSERT_LT(player->getPosition().x, 2.0 - 0.2) << "frame " << i;
+    }
+    EXPECT_NEAR(player->getPosition().x, 2.0 - 0.205, 0.003);
+}
+
+TEST(CharacterController, ReportsTheWaterMarkOfTheGround)
+{
+    for (const uint32_t word3 : {0u, 4u}) {
+        SCOPED_TRACE(word3);
+        PhysicsWorld world;
+        world.addFloor(0.0f, 20.0f, {0, 0, 0, word3});
+        HitRecorder hits;
+        CharacterController* player = standingPlayer(*world.scene, {0.0, 0.0, 0.0}, &hits);
+        hits.word3s.clear();
+        moveFrame(*player, {walkSpeed, 0.0f, 0.0f});
+        ASSERT_FALSE(hits.word3s.empty());
+        for (const uint32_t reported : hits.word3s)
+            EXPECT_EQ(reported, word3);
+    }
+}
+
+TEST(CharacterController, RidesOnThePlatformItStandsOn)
+{
+    struct Case {
+        const char* name;
+        glm::vec3 offset;
+        int frames; // the platform moves offset / frames per frame
+    };
+    const Case cases[] = {{"jump sideways", {1.0f, 0.0f, 0.0f}, 1},
+                          {"glide sideways", {1.0f, 0.0f, 0.0f}, 60},
+                          {"lift up", {0.0f, 2.0f, 0.0f}, 60},
+                          {"lower", {0.0f, -2.0f, 0.0f}, 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld world;
+        Mesh slab;
+        slab.box({-2.0f, -0.2f, -2.0f}, {2.0f, 0.0f, 2.0f});
+        Actor* platform = world.addStatic(slab, solid, Pose(glm::vec3(0.0f, 5.0f, 0.0f)));
+        RideEverything ride;
+        CharacterController* player = standingPlayer(*world.scene, {0.0, 5.0, 0.0}, nullptr, &ride);
+        ASSERT_EQ(player->getGroundActor(), platform);
+        const glm::dvec3 before = player->getFootPosition();
+
+        for (int i = 1; i <= c.frames; ++i) {
+            platform->setGlobalPose(Pose(glm::vec3(0.0f, 5.0f, 0.0f) + c.offset * (float(i) / float(c.frames))));
+            moveFrame(*player, glm::vec3(0.0f));
+        }
+        const glm::dvec3 moved = player->getFootPosition() - before;
+        EXPECT_NEAR(moved.x, c.offset.x, footTolerance);
+        EXPECT_NEAR(moved.y, c.offset.y, footTolerance);
+        EXPECT_NEAR(moved.z, c.offset.z, footTolerance);
+    }
+}
+
+TEST(CharacterController, DoesNotRideWithoutTheBehaviourAnswer)
+{
+    PhysicsWorld world;
+    world.addFloor(-1.0f);
+    Mesh slab;
+    slab.box({-2.0f, -0.2f, -2.0f}, {2.0f, 0.0f, 2.0f});
+    Actor* platform = world.addStatic(slab);
+    CharacterController* player = standingPlayer(*world.scene, {0.0, 0.0, 0.0});
+    EXPECT_EQ(player->getGroundActor(), nullptr);
+    platform->setGlobalPose(Pose(glm::vec3(3.0f, 0.0f, 0.0f)));
+    moveFrame(*player, glm::vec3(0.0f));
+    EXPECT_NEAR(player->getPosition().x, 0.0, 1e-9);
+}
+
+TEST(CharacterController, IsPushedOutOfAWallMovedIntoIt)
+{
+    PhysicsWorld world;
+    world.addFloor();
+    Mesh leaf;
+    leaf.box({0.0f, 0.0f, -1.0f}, {0.05f, 2.0f, 1.0f});
+    Actor* door = world.addStatic(leaf, solidUsable, Pose(glm::vec3(1.0f, 0.0f, 0.0f)));
+    CharacterController* player = standingPlayer(*world.scene, {0.0, 0.0, 0.0});
+
+    // The leaf's face swings to x = 0.1, half the capsule's radius inside it.
+    door->setGlobalPose(Pose(glm::vec3(0.1f, 0.0f, 0.0f)));
+    moveFrame(*player, glm::vec3(0.0f));
+    EXPECT_NEAR(player->getPosition().x, 0.1 - 0.205, 0.003);
+    EXPECT_NEAR(player->getFootPosition().y, 0.0, footTolerance);
+
+    // And it can walk away, and back only up to the leaf.
+    moveFor(*player, {-walkSpeed, 0.0f, 0.0f}, 0.5f);
+    EXPECT_NEAR(player->getPosition().x, 0.1 - 0.205 - 1.5, 0.02);
+    moveFor(*player, {walkSpeed, 0.0f, 0.0f}, 1.0f);
+    EXPECT_NEAR(player->getPosition().x, 0.1 - 0.205, 0.003);
+}
+
+TEST(CharacterController, StandsOnTheFloorItStartsInside)
+{
+    // The game's start: centre 0.5 above the floor, the capsule's lower 0.35 below it.
+    PhysicsWorld world;
+    world.addFloor();
+    CharacterController* player = world.scene->createController(playerDesc({0.0, 0.5, 0.0}));
+    EXPECT_NEAR(player->getFootPosition().y, -0.35, 1e-6);
+    EXPECT_EQ(moveFrame(*player, glm::vec3(0.0f)), CollisionDown);
+    EXPECT_NEAR(player->getFootPosition().y, 0.0, footTolerance);
+    EXPECT_NEAR(player->getPosition().x, 0.0, 1e-6);
+    EXPECT_NEAR(player->getPosition().z, 0.0, 1e-6);
+}
+
+TEST(CharacterController, CollidesOnlyWithShapesPassingItsFilter)
+{
+    PhysicsWorld world;
+    world.addFloor();
+    world.addSphere({2.0f, 1.0f, 0.0f}, 0.7f, usable); // an item's query sphere
+    Mesh wall;
+    wall.box({4.0f, 0.0f, -5.0f}, {4.2f, 3.0f, 5.0f});
+    world.addStatic(wall, solid);
+    Mesh panel; // usable but not solid, like the button panel
+    panel.box({1.0f, 0.0f, 2.0f}, {1.2f, 3.0f, 3.0f});
+    world.addStatic(panel, usable);
+    CharacterController* player = standingPlayer(*world.scene, {0.0, 0.0, 0.0});
+
+    moveFor(*player, {walkSpeed, 0.0f, 0.0f}, 2.0f);
+    EXPECT_NEAR(player->getPosition().x, 4.0 - 0.205, 0.003);
+    player->setFootPosition({0.0, 0.0, 2.5});
+    moveFor(*player, {walkSpeed, 0.0f, 0.0f}, 1.0f);
+    EXPECT_NEAR(player->getPosition().x, 3.0, 0.05);
+}
+
+TEST(CharacterController, PushesLooseBoxesItDoesNotSee)
+{
+    PhysicsWorld world;
+    world.addFloor();
+    Actor* box = world.addLooseBox({1.5f, 0.25f, 0.0f}, glm::vec3(0.25f));
+    CharacterController* player = standingPlayer(*world.scene, {0.0, 0.0, 0.0});
+    for (int i = 0; i < 30; ++i)
+        world.scene->step(frame);
+    const float restX = box->getGlobalPose().p.x;
+
+    for (int i = 0; i < 60; ++i) {
+        moveFrame(*player, {walkSpeed, 0.0f, 0.0f});
+        world.scene->step(frame);
+    }
+    // The capsule walks on unhindered and the box has been shoved ahead of it.
+    EXPECT_NEAR(player->getPosition().x, 3.0, 0.03);
+    EXPECT_GT(box->getGlobalPose().p.x, restX + 1.0f);
+    EXPECT_GT(box->getGlobalPose().p.y, 0.0f);
+}
