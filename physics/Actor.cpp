@@ -46,6 +46,7 @@ void Actor::setGlobalPose(const Pose& newPose)
 {
     if (!isValidPose(newPose))
         return;
+    scene.queryShapesChanged();
     if (dynamic) {
         pose = newPose;
         body->setWorldTransform(toBt(pose));
@@ -148,6 +149,7 @@ void Actor::removeFromWorld()
 
 void Actor::rebuild()
 {
+    scene.queryShapesChanged();
     removeFromWorld();
     if (dynamic) {
         rebuildDynamicBody();

@@ -215,6 +215,7 @@ void CharacterController::setPosition(const glm::dvec3& centre)
     if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z))
         return;
     position = centre;
+    mayOverlap = true;
     body->setWorldTransform(at(position));
     syncKinematicBody();
 }
@@ -389,6 +390,7 @@ void CharacterController::rideWithGround()
     const glm::dvec3 local = glm::inverse(toDquat(groundPose.q)) * (position - glm::dvec3(groundPose.p));
     position = toDquat(now.q) * local + glm::dvec3(now.p);
     groundPose = now;
+    mayOverlap = true;
 }
 
 void CharacterController::recoverFromOverlaps(const QueryFilter& filters)
@@ -409,7 +411,12 @@ ControllerCollisionFlags CharacterController::move(const glm::vec3& displacement
 {
     const glm::dvec3 motion = isFinite(displacement) ? glm::dvec3(displacement) : glm::dvec3(0.0);
     rideWithGround();
-    recoverFromOverlaps(filters);
+    // A move ends clear of everything it collides with, so only a change since then
+    // can have made the capsule overlap something.
+    const bool sameFilters = filters.data == seenFilters.data && filters.includeStatic == seenFilters.includeStatic &&
+                             filters.includeDynamic == seenFilters.includeDynamic;
+    if (mayOverlap || !sameFilters || scene.getQueryGeneration() != seenGeneration)
+        recoverFromOverlaps(filters);
 
     const bool walking = motion.x != 0.0 || motion.z != 0.0;
     const double lift = grounded && walking ? desc.stepOffset : 0.0;
@@ -426,6 +433,9 @@ ControllerCollisionFlags CharacterController::move(const glm::vec3& displacement
         groundPose = groundActor->getGlobalPose();
     }
     syncKinematicBody();
+    mayOverlap = false;
+    seenGeneration = scene.getQueryGeneration();
+    seenFilters = filters;
 
     if (desc.reportCallback)
         for (ControllerShapeHit& hit : attempt.hits) {

@@ -140,6 +140,9 @@ private:
     CharacterControllerDesc desc;
     glm::dvec3 position{0.0};
     bool grounded = false;
+    bool mayOverlap = true;        // moved without collision, or the world changed
+    uint64_t seenGeneration = 0;   // the scene's query generation after the last move
+    QueryFilter seenFilters;       // and the filters of that move
     Actor* groundActor = nullptr;
     Pose groundPose;
     std::unique_ptr<btCapsuleShape> capsule;     // the real capsule, swept by moves

@@ -177,6 +177,7 @@ void Scene::addActor(Actor& actor)
         return;
     actor.inScene = true;
     actor.addToWorld();
+    queryShapesChanged();
 }
 
 void Scene::removeActor(Actor& actor)
@@ -186,6 +187,7 @@ void Scene::removeActor(Actor& actor)
     actor.wakeTouchingBodies();
     actor.removeFromWorld();
     actor.inScene = false;
+    queryShapesChanged();
 }
 
 void Scene::releaseActor(Actor* actor)
@@ -317,9 +319,14 @@ void Scene::step(float dt)
         return;
     // maxSubSteps 0: Bullet takes the whole dt as one step and interpolates nothing.
     world->stepSimulation(dt, 0, dt);
-    for (const std::unique_ptr<Actor>& actor : actors)
-        if (actor->dynamic && actor->inScene)
-            actor->readBackFromBody();
+    for (const std::unique_ptr<Actor>& actor : actors) {
+        if (!actor->dynamic || !actor->inScene)
+            continue;
+        actor->readBackFromBody();
+        if (std::any_of(actor->shapes.begin(), actor->shapes.end(),
+                        [](const Shape* s) { return s->hasFlag(SceneQueryShape); }))
+            queryShapesChanged();
+    }
 }
 
 Actor* Scene::actorOf(const btCollisionObject* object)

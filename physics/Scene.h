@@ -101,6 +101,11 @@ public:
     bool raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                  RaycastHit& hit, const QueryFilter& filter = {}) const;
 
+    // Goes up whenever a query shape may have moved, appeared or gone; lets the
+    // controller skip its overlap test when nothing changed since its last move.
+    uint64_t getQueryGeneration() const { return queryGeneration; }
+    void queryShapesChanged() { ++queryGeneration; }
+
     // For tools and benchmarks that need Bullet itself.
     btDiscreteDynamicsWorld* bulletWorld() const { return world.get(); }
 
@@ -116,6 +121,7 @@ private:
     Shape* keep(std::unique_ptr<Shape> shape);
 
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+    uint64_t queryGeneration = 0;
     std::unique_ptr<btCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btBroadphaseInterface> broadphase;
