@@ -1,0 +1,212 @@
+// Walks the shipped level with the player's real capsule controller: a flood fill over
+// the floor from the start, one short controller move at a time, against the level's
+// own collision meshes. Every item place must lie within reach of the eye (1.5 m) from
+// somewhere the capsule got to; the key and the button without passing the locked door,
+// the resistor only once that door is open; the
+// elevator panel once the elevator's leaves have slid apart; and the capsule never
+// leaves the building or falls through a floor.
+
+#include "physics/CharacterController.h"
+#include "physics/Scene.h"
+#include "render/ObjLoader.h"
+#include "test_content_models_level.h"
+
+#include <gtest/gtest.h>
+#include <glm/geometric.hpp>
+
+#include <cmath>
+#include <deque>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace {
+
+constexpr float eyeHeight = 1.6f;
+constexpr float reach = 1.5f;
+constexpr float cell = 0.3f;
+const FilterData solid{1, 0, 0, 0};
+
+struct LevelWorld {
+    std::unique_ptr<Scene> scene = Scene::create();
+    Actor* door = nullptr;
+    Actor* leftLeaf = nullptr;
+    Actor* rightLeaf = nullptr;
+
+    Actor* addSolid(const std::string& path, const Pose& pose)
+    {
+        const MeshData mesh = readObjTriangles(path.c_str());
+        Shape* shape = scene->createTriangleMeshShape(mesh.positions, mesh.indices, PhysicsMaterial{});
+        EXPECT_NE(shape, nullptr) << path;
+        if (shape == nullptr)
+            return nullptr;
+        shape->setQueryFilterData(solid);
+        Actor* actor = scene->createStaticActor(pose);
+        actor->attachShape(*shape);
+        scene->addActor(*actor);
+        return actor;
+    }
+};
+
+// Everything that stops the player: static scenery, water, the door, the switch box and
+// the elevator's leaves (the items, the panel and the loose crates do not).
+void buildSolids(LevelWorld& world)
+{
+    for (const LevelSection& s : readLevelSections("assets/positions.ini")) {
+        if (s.type != 9 && s.type != 6 && s.type != 4)
+            continue;
+        for (const Pose& pose : s.placements) {
+            Actor* actor = world.addSolid(s.path, pose);
+            if (s.type == 4)
+                world.door = actor;
+        }
+    }
+    const LevelFile level("assets/positions.ini");
+    world.addSolid(level.get("ElectricBox", "path"), parsePlacementText(level.get("ElectricBox", "0")));
+    const Pose doors = parsePlacementText(level.get("ElevatorDoors", "0"));
+    world.leftLeaf = world.addSolid(level.get("ElevatorDoors", "pathLeft"), doors);
+    world.rightLeaf = world.addSolid(level.get("ElevatorDoors", "pathRight"), doors);
+}
+
+using Cell = std::tuple<int, int>;
+
+Cell cellOf(const glm::dvec3& foot)
+{
+    return {static_cast<int>(std::floor(foot.x / cell)), static_cast<int>(std::floor(foot.z / cell))};
+}
+
+// The places the capsule's feet reached, one per cell of the floor grid.
+struct Walk {
+    std::map<Cell, glm::dvec3> reached;
+    std::deque<glm::dvec3> frontier;
+
+    void spread(CharacterController& player)
+    {
+        const QueryFilter filters{solid};
+        while (!frontier.empty()) {
+            const glm::dvec3 from = frontier.front();
+            frontier.pop_front();
+            for (int direction = 0; direction < 8; ++direction) {
+                const float angle = static_cast<float>(direction) * 0.785398f;
+                player.setFootPosition(from);
+                player.move({std::cos(angle) * cell, 0.0f, std::sin(angle) * cell}, 0.001f, 0.1f, filters);
+                for (int fall = 0; fall < 2; ++fall)
+                    player.move({0.0f, -0.3f, 0.0f}, 0.001f, 0.03f, filters);
+                const glm::dvec3 foot = player.getFootPosition();
+                if (reached.emplace(cellOf(foot), foot).second)
+                    frontier.push_back(foot);
+            }
+        }
+    }
+
+    void resumeFromEverything()
+    {
+        for (const auto& [c, foot] : reached)
+            frontier.push_back(foot);
+    }
+
+    bool withinReach(const glm::vec3& target) const
+    {
+        for (const auto& [c, foot] : reached)
+            if (glm::length(glm::vec3(foot) + glm::vec3(0.0f, eyeHeight, 0.0f) - target) <= reach)
+                return true;
+        return false;
+    }
+};
+
+CharacterController* makePlayer(Scene& scene)
+{
+    CharacterControllerDesc desc;
+    desc.position = {0.0, 0.5, 0.0};
+    desc.radius = 0.2f;
+    desc.height = 1.29f;
+    desc.stepOffset = 0.25f;
+    desc.contactOffset = 0.005f;
+    desc.climbingMode = ConstrainedClimbing;
+    return scene.createController(desc);
+}
+
+} // namespace
+
+TEST(ContentReachability, EveryItemPlaceCanBeReachedInTheOrderThePuzzleNeeds)
+{
+    LevelWorld world;
+    ASSERT_NE(world.scene, nullptr);
+    buildSolids(world);
+    ASSERT_NE(world.door, nullptr);
+    CharacterController* player = makePlayer(*world.scene);
+    ASSERT_NE(player, nullptr);
+    // The game's start: the capsule settles on the corridor floor.
+    for (int i = 0; i < 30; ++i)
+        player->move({0.0f, -9.81f / 60.0f, 0.0f}, 0.01f, 1.0f / 60.0f, QueryFilter{solid});
+    const glm::dvec3 start = player->getFootPosition();
+    ASSERT_NEAR(start.y, 0.0, 0.02);
+    ASSERT_NEAR(start.x, 0.0, 0.05);
+    ASSERT_NEAR(start.z, 0.0, 0.05);
+
+    Walk walk;
+    walk.reached.emplace(cellOf(start), start);
+    walk.frontier.push_back(start);
+    walk.spread(*player);
+
+    // Nowhere to fall and no way out of the building.
+    for (const auto& [c, foot] : walk.reached) {
+        ASSERT_GT(foot.y, -0.1) << foot.x << " " << foot.z;
+        ASSERT_LT(foot.y, 0.3) << foot.x << " " << foot.z;
+        ASSERT_TRUE(foot.x > -10.0 && foot.x < 10.2 && foot.z > -13.2 && foot.z < 3.2) << foot.x << " " << foot.z;
+    }
+
+    const std::vector<LevelSection> sections = readLevelSections("assets/positions.ini");
+    auto itemPlaces = [&](int type) {
+        std::vector<glm::vec3> places;
+        for (const LevelSection& s : sections)
+            if (s.type == type)
+                for (const Pose& pose : s.placements)
+                    places.push_back(pose.p);
+        return places;
+    };
+    const int resistor = 8;
+    // The key and the elevator button lie outside the storage room; batteries may lie
+    // anywhere and are checked once the door is open.
+    for (int type : {2, 7}) {
+        ASSERT_GE(itemPlaces(type).size(), 2u) << "type " << type;
+        for (const glm::vec3& place : itemPlaces(type))
+            EXPECT_TRUE(walk.withinReach(place)) << "type " << type << " at " << place.x << " " << place.y << " "
+                                                 << place.z << " is out of reach behind the locked door or elsewhere";
+    }
+    ASSERT_GE(itemPlaces(resistor).size(), 2u);
+    for (const glm::vec3& place : itemPlaces(resistor))
+        EXPECT_FALSE(walk.withinReach(place)) << "the resistor at " << place.x << " " << place.z
+                                              << " can be taken without the key";
+
+    // The door swings open as the game turns it: -110 degrees about its own y axis.
+    const Pose closed = world.door->getGlobalPose();
+    const float half = -110.0f * 0.01745329f * 0.5f;
+    world.door->setGlobalPose(closed * Pose(Quat{0.0f, std::sin(half), 0.0f, std::cos(half)}, glm::vec3(0.0f)));
+    walk.resumeFromEverything();
+    walk.spread(*player);
+    for (const glm::vec3& place : itemPlaces(resistor))
+        EXPECT_TRUE(walk.withinReach(place)) << "the resistor at " << place.x << " " << place.z
+                                             << " stays out of reach behind the open door";
+    const int battery = 0;
+    ASSERT_GE(itemPlaces(battery).size(), 2u);
+    for (const glm::vec3& place : itemPlaces(battery))
+        EXPECT_TRUE(walk.withinReach(place)) << "a battery at " << place.x << " " << place.y << " " << place.z;
+
+    // Power restored: the leaves slide 0.95 apart and the panel inside comes within reach.
+    const LevelFile level("assets/positions.ini");
+    const glm::vec3 panelHole = parsePlacementText(level.get("Button", "hidden")).p;
+    auto insideCabin = [&] {
+        for (const auto& [c, foot] : walk.reached)
+            if (foot.x < panelHole.x)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(insideCabin()) << "the elevator can be entered while it is shut";
+    world.leftLeaf->setGlobalPose(world.leftLeaf->getGlobalPose() * Pose(glm::vec3(0.0f, 0.0f, 0.95f)));
+    world.rightLeaf->setGlobalPose(world.rightLeaf->getGlobalPose() * Pose(glm::vec3(0.0f, 0.0f, -0.95f)));
+    walk.resumeFromEverything();
+    walk.spread(*player);
+    EXPECT_TRUE(insideCabin());
+    EXPECT_TRUE(walk.withinReach(panelHole));
+}
