@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "app/FixedStep.h"
+#include "app/Physics.h"
 #include "app/Globals.h"
 #include "app/Settings.h"
 #include "app/Window.h"
@@ -54,6 +55,7 @@ int runGame(int argc, char** argv)
         return 1;
     }
     startAmbientSound();
+    initPhysics();
 
     lastCursorX = static_cast<float>(settings.width) * 0.5f;
     lastCursorY = static_cast<float>(settings.height) * 0.5f;
@@ -83,8 +85,8 @@ int runGame(int argc, char** argv)
 
         glfwSwapBuffers(window);
 
-        const int steps = physicsClock.advance(deltaTime);
-        (void)steps;
+        for (int steps = physicsClock.advance(deltaTime); steps > 0; --steps)
+            scene->step(physicsClock.step);
 
         if (glGetError() != GL_NO_ERROR) {
             std::fputs("GL ERROR DETECTED!!!\n", stdout);
@@ -92,6 +94,7 @@ int runGame(int argc, char** argv)
         }
     }
 
+    releasePhysics();
     glfwTerminate();
     return 0;
 }
