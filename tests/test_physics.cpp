@@ -363,3 +363,29 @@ TEST(PhysicsWorld, MovingStaticGeometryWakesBodiesOnIt)
         world.scene->step(frame);
     EXPECT_LT(box->getGlobalPose().p.y, -1.5f);
 }
+
+TEST(Pose, CompositionTransformInverseAndMatrixAgree)
+{
+    const float s = std::sqrt(0.5f);
+    const Pose poses[] = {
+        Pose{},
+        Pose(glm::vec3(1.0f, -2.0f, 3.5f)),
+        Pose(Quat{0.0f, s, 0.0f, s}, {0.0f, 1.0f, 0.0f}),             // quarter turn about y
+        Pose(Quat{0.5f, 0.5f, 0.5f, 0.5f}, {-4.0f, 0.25f, 2.0f}),      // axes cycled
+        Pose(Quat{0.1f, -0.3f, 0.2f, 0.9f}.normalized(), {7.0f, 0.0f, -1.0f}),
+    };
+    const glm::vec3 points[] = {{0, 0, 0}, {1, 0, 0}, {0.3f, -2.0f, 5.0f}};
+    for (const Pose& a : poses)
+        for (const Pose& b : poses)
+            for (const glm::vec3& p : points) {
+                const glm::vec3 composed = (a * b).transform(p);
+                const glm::vec3 nested = a.transform(b.transform(p));
+                EXPECT_NEAR(glm::length(composed - nested), 0.0f, 1e-5f);
+                EXPECT_NEAR(glm::length(a.inverse().transform(a.transform(p)) - p), 0.0f, 1e-5f);
+                const glm::vec4 byMatrix = a.toMatrix() * glm::vec4(p, 1.0f);
+                EXPECT_NEAR(glm::length(glm::vec3(byMatrix) - a.transform(p)), 0.0f, 1e-5f);
+            }
+    // The quarter turn about y takes +x to -z.
+    const glm::vec3 turned = poses[2].q.rotate({1, 0, 0});
+    EXPECT_NEAR(turned.z, -1.0f, 1e-6f);
+}
