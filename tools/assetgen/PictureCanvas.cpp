@@ -101,27 +101,36 @@ float fractalNoise(float x, float y, uint32_t seed, int octaves)
     return sum / total;
 }
 
+namespace {
+
+// One box pass along a line of count values spaced stride apart, edges clamped; a running
+// sum keeps the cost independent of the radius.
+void boxLine(const float* in, float* out, int count, std::size_t stride, int radius)
+{
+    auto value = [&](int i) { return in[static_cast<std::size_t>(std::clamp(i, 0, count - 1)) * stride]; };
+    const float scale = 1.0f / static_cast<float>(2 * radius + 1);
+    float sum = 0.0f;
+    for (int k = -radius; k <= radius; ++k)
+        sum += value(k);
+    for (int i = 0; i < count; ++i) {
+        out[static_cast<std::size_t>(i) * stride] = sum * scale;
+        sum += value(i + radius + 1) - value(i - radius);
+    }
+}
+
+} // namespace
+
 void blurChannel(std::vector<float>& values, int width, int height, int radius, int passes)
 {
     if (radius <= 0)
         return;
     std::vector<float> temp(values.size());
-    const float scale = 1.0f / static_cast<float>(2 * radius + 1);
     for (int pass = 0; pass < passes; ++pass) {
-        for (int y = 0; y < height; ++y) // rows, edges clamped
-            for (int x = 0; x < width; ++x) {
-                float sum = 0.0f;
-                for (int k = -radius; k <= radius; ++k)
-                    sum += values[static_cast<std::size_t>(y) * width + std::clamp(x + k, 0, width - 1)];
-                temp[static_cast<std::size_t>(y) * width + x] = sum * scale;
-            }
-        for (int y = 0; y < height; ++y) // columns
-            for (int x = 0; x < width; ++x) {
-                float sum = 0.0f;
-                for (int k = -radius; k <= radius; ++k)
-                    sum += temp[static_cast<std::size_t>(std::clamp(y + k, 0, height - 1)) * width + x];
-                values[static_cast<std::size_t>(y) * width + x] = sum * scale;
-            }
+        for (int y = 0; y < height; ++y)
+            boxLine(&values[static_cast<std::size_t>(y) * width], &temp[static_cast<std::size_t>(y) * width], width, 1,
+                    radius);
+        for (int x = 0; x < width; ++x)
+            boxLine(&temp[x], &values[x], height, static_cast<std::size_t>(width), radius);
     }
 }
 
