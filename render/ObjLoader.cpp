@@ -16,12 +16,10 @@ namespace {
 
 constexpr size_t initialRoom = 128;
 
-std::string readModelFile(const std::string& path)
+void requireOpened(const FileText& file, const std::string& path)
 {
-    std::string text;
-    if (!readWholeFile(path.c_str(), text))
+    if (!file.opened())
         fatalError("Unable to open file " + path);
-    return text;
 }
 
 void reportBadFace()
@@ -40,16 +38,16 @@ struct CornerKey {
     bool operator==(const CornerKey&) const = default;
 };
 
+// Files list positions in about the order their faces use them, so a table keyed on
+// the position index keeps one stretch of faces in a few cache lines instead of
+// scattering every lookup over the whole table (which dominated the loading time of
+// large models). The uv and normal indices only spread a position's variants over its
+// eight neighbouring buckets.
 struct CornerHash {
     size_t operator()(const CornerKey& key) const
     {
-        constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
-        uint64_t h = static_cast<uint32_t>(key.position);
-        h = (h * k) ^ static_cast<uint32_t>(key.uv);
-        h = (h * k) ^ static_cast<uint32_t>(key.normal);
-        h ^= h >> 29;
-        h *= k;
-        return static_cast<size_t>(h ^ (h >> 32));
+        const uint32_t variant = static_cast<uint32_t>(key.uv) * 0x9E3779B1u ^ static_cast<uint32_t>(key.normal) * 0x85EBCA77u;
+        return static_cast<size_t>(static_cast<uint32_t>(key.position) ^ (variant >> 29));
     }
 };
 
@@ -87,15 +85,6 @@ glm::vec3 triangleTangent(const glm::vec3 p[3], const glm::vec2 t[3])
     // No uv area, so no texture direction: any direction in the triangle's plane keeps
     // the normal map usable and the sums finite.
     return isFinite(e1) ? e1 : glm::vec3(0.0f);
-}
-
-void appendFaces(std::vector<FaceRecord>& entry, std::vector<FaceRecord>& pending)
-{
-    if (entry.empty())
-        entry.swap(pending);
-    else
-        entry.insert(entry.end(), pending.begin(), pending.end());
-    pending.clear();
 }
 
 struct MtlState {
@@ -141,15 +130,22 @@ std::pair<std::string, std::string> splitPath(const std::string& path)
 
 ObjContents readObjFile(const char* path, MaterialLibrary* library)
 {
-    const std::string text = readModelFile(path);
+    const FileText file(path);
+    requireOpened(file, path);
+    // Room for what a file of this size can plausibly hold, so large models do not
+    // copy their lists over and over while they grow; untouched room costs nothing.
+    const size_t room = std::max(initialRoom, file.text().size() / 64);
     ObjContents contents;
-    contents.positions.reserve(initialRoom);
-    contents.uvs.reserve(initialRoom);
-    contents.normals.reserve(initialRoom);
-    std::vector<FaceRecord> pending;
+    contents.positions.reserve(room);
+    contents.uvs.reserve(room);
+    contents.normals.reserve(room);
+    BulkVector<FaceRecord>& faces = contents.faces;
+    faces.reserve(room);
+    // A material's run ends where the next "usemtl" begins.
+    size_t runBegin = 0;
     std::string currentMaterial;
 
-    TokenScanner scanner(text);
+    TokenScanner scanner(file.text());
     std::string_view token;
     while (scanner.readToken(token)) {
         if (token == "v") {
@@ -167,15 +163,18 @@ ObjContents readObjFile(const char* path, MaterialLibrary* library)
         } else if (token == "f") {
             FaceRecord face{};
             if (scanner.readFace(face.data()) == 9)
-                pending.push_back(face);
+                faces.push_back(face);
             else
                 reportBadFace(); // its unread fields must not become indices
         } else if (token == "usemtl") {
             std::string_view name;
             if (!scanner.readToken(name))
                 break;
-            if (!currentMaterial.empty())
-                appendFaces(contents.facesByMaterial[currentMaterial], pending);
+            // Faces before the first name stay pending and join the first block.
+            if (!currentMaterial.empty()) {
+                contents.facesByMaterial[currentMaterial].push_back({runBegin, faces.size()});
+                runBegin = faces.size();
+            }
             currentMaterial.assign(name);
         } else if (token == "mtllib") {
             std::string_view name;
@@ -187,51 +186,75 @@ ObjContents readObjFile(const char* path, MaterialLibrary* library)
             }
         }
     }
-    // Creates the entry even with nothing pending: "usemtl A" right before "usemtl B"
-    // still gives A its (empty) mesh.
-    appendFaces(contents.facesByMaterial[currentMaterial], pending);
+    // The last run counts even with nothing in it: "usemtl A" right before "usemtl B"
+    // still gives A its (empty) mesh, and so does a trailing "usemtl C" to C.
+    contents.facesByMaterial[currentMaterial].push_back({runBegin, faces.size()});
     return contents;
 }
 
-MeshData buildMeshData(const ObjContents& contents, const std::vector<FaceRecord>& faces)
+namespace {
+
+using VertexMap = tsl::robin_map<CornerKey, uint32_t, CornerHash, std::equal_to<CornerKey>,
+                                 BulkAllocator<std::pair<CornerKey, uint32_t>>>;
+
+// Resolves one face into the mesh: new corners become vertices, known ones gain the
+// triangle's tangent.
+void addFace(const ObjContents& contents, const FaceRecord& face, MeshData& data, VertexMap& vertexOf)
 {
+    if (!faceInRange(contents, face)) {
+        reportBadFace();
+        return;
+    }
+    glm::vec3 p[3];
+    glm::vec2 t[3];
+    for (int corner = 0; corner < 3; ++corner) {
+        p[corner] = contents.positions[static_cast<size_t>(face[corner * 3] - 1)];
+        t[corner] = contents.uvs[static_cast<size_t>(face[corner * 3 + 1] - 1)];
+    }
+    const glm::vec3 tangent = triangleTangent(p, t);
+
+    for (int corner = 0; corner < 3; ++corner) {
+        const CornerKey key{face[corner * 3], face[corner * 3 + 1], face[corner * 3 + 2]};
+        const auto [found, isNew] = vertexOf.try_emplace(key, static_cast<uint32_t>(data.positions.size()));
+        if (isNew) {
+            data.positions.push_back(p[corner]);
+            data.uvs.push_back(t[corner]);
+            data.normals.push_back(contents.normals[static_cast<size_t>(key.normal - 1)]);
+            data.tangents.push_back(tangent);
+        } else {
+            data.tangents[found->second] += tangent;
+        }
+        data.indices.push_back(found->second);
+    }
+}
+
+} // namespace
+
+size_t countFaces(const std::vector<FaceRange>& ranges)
+{
+    size_t count = 0;
+    for (const FaceRange& range : ranges)
+        count += range.end - range.begin;
+    return count;
+}
+
+MeshData buildMeshData(const ObjContents& contents, const std::vector<FaceRange>& ranges)
+{
+    const size_t faceCount = countFaces(ranges);
     MeshData data;
-    const size_t room = std::max(initialRoom, faces.size());
+    const size_t room = std::max(initialRoom, faceCount);
     data.positions.reserve(room);
     data.normals.reserve(room);
     data.uvs.reserve(room);
     data.tangents.reserve(room);
-    data.indices.reserve(faces.size() * 3);
-    tsl::robin_map<CornerKey, uint32_t, CornerHash> vertexOf;
-    vertexOf.reserve(room);
+    data.indices.reserve(faceCount * 3);
+    VertexMap vertexOf;
+    // A closed mesh has about half as many vertices as triangles.
+    vertexOf.reserve(std::max(initialRoom, faceCount / 2));
 
-    for (const FaceRecord& face : faces) {
-        if (!faceInRange(contents, face)) {
-            reportBadFace();
-            continue;
-        }
-        glm::vec3 p[3];
-        glm::vec2 t[3];
-        for (int corner = 0; corner < 3; ++corner) {
-            p[corner] = contents.positions[static_cast<size_t>(face[corner * 3] - 1)];
-            t[corner] = contents.uvs[static_cast<size_t>(face[corner * 3 + 1] - 1)];
-        }
-        const glm::vec3 tangent = triangleTangent(p, t);
-
-        for (int corner = 0; corner < 3; ++corner) {
-            const CornerKey key{face[corner * 3], face[corner * 3 + 1], face[corner * 3 + 2]};
-            const auto [found, isNew] = vertexOf.try_emplace(key, static_cast<uint32_t>(data.positions.size()));
-            if (isNew) {
-                data.positions.push_back(p[corner]);
-                data.uvs.push_back(t[corner]);
-                data.normals.push_back(contents.normals[static_cast<size_t>(key.normal - 1)]);
-                data.tangents.push_back(tangent);
-            } else {
-                data.tangents[found->second] += tangent;
-            }
-            data.indices.push_back(found->second);
-        }
-    }
+    for (const FaceRange& range : ranges)
+        for (size_t f = range.begin; f < range.end; ++f)
+            addFace(contents, contents.faces[f], data, vertexOf);
     return data;
 }
 
@@ -262,12 +285,14 @@ std::vector<Mesh> loadObj(const char* path)
 MaterialLibrary loadMtl(const char* directory, const char* fileName)
 {
     const std::string dir = directory;
-    const std::string text = readModelFile(dir + fileName);
+    const std::string path = dir + fileName;
+    const FileText file(path.c_str());
+    requireOpened(file, path);
     MaterialLibrary library;
     MtlState current;
     std::string name;
 
-    TokenScanner scanner(text);
+    TokenScanner scanner(file.text());
     std::string_view token;
     while (scanner.readToken(token)) {
         float value = 0.0f;
@@ -309,10 +334,11 @@ MaterialLibrary loadMtl(const char* directory, const char* fileName)
 
 std::vector<glm::vec3> readObjPositions(const char* path)
 {
-    const std::string text = readModelFile(path);
+    const FileText file(path);
+    requireOpened(file, path);
     std::vector<glm::vec3> positions;
     positions.reserve(initialRoom);
-    TokenScanner scanner(text);
+    TokenScanner scanner(file.text());
     std::string_view token;
     while (scanner.readToken(token)) {
         if (token == "v") {
@@ -326,7 +352,8 @@ std::vector<glm::vec3> readObjPositions(const char* path)
 
 MeshData readObjTriangles(const char* path)
 {
-    const std::string text = readModelFile(path);
+    const FileText file(path);
+    requireOpened(file, path);
     MeshData data;
     data.positions.reserve(initialRoom);
     data.indices.reserve(initialRoom);
@@ -334,7 +361,7 @@ MeshData readObjTriangles(const char* path)
     std::vector<int32_t> corners;
     corners.reserve(initialRoom);
 
-    TokenScanner scanner(text);
+    TokenScanner scanner(file.text());
     std::string_view token;
     while (scanner.readToken(token)) {
         if (token == "v") {

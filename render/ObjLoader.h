@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/BulkAllocator.h"
 #include "render/Mesh.h"
 #include "render/MeshData.h"
 
@@ -21,13 +22,27 @@ using FaceRecord = std::array<int32_t, 9>;
 
 using MaterialLibrary = tsl::robin_map<std::string, std::shared_ptr<Material>>;
 
-// Everything an OBJ file says, before its faces are resolved into vertices.
-struct ObjContents {
-    std::vector<glm::vec3> positions;
-    std::vector<glm::vec2> uvs; // (u, 1 - v)
-    std::vector<glm::vec3> normals;
-    tsl::robin_map<std::string, std::vector<FaceRecord>> facesByMaterial;
+// A run of faces, [begin, end) in ObjContents::faces.
+struct FaceRange {
+    size_t begin;
+    size_t end;
 };
+
+// Everything an OBJ file says, before its faces are resolved into vertices. Each
+// material's faces are the runs of the file's faces that it names, in file order; the
+// faces themselves are stored once.
+template <typename T>
+using BulkVector = std::vector<T, BulkAllocator<T>>;
+
+struct ObjContents {
+    BulkVector<glm::vec3> positions;
+    BulkVector<glm::vec2> uvs; // (u, 1 - v)
+    BulkVector<glm::vec3> normals;
+    BulkVector<FaceRecord> faces; // every usable face line, in file order
+    tsl::robin_map<std::string, std::vector<FaceRange>> facesByMaterial;
+};
+
+size_t countFaces(const std::vector<FaceRange>& ranges);
 
 // The line printed for a face the loaders cannot use; loading goes on without it.
 inline constexpr const char* badFaceMessage = "Unable to read file! Try exporting .obj with other settings.";
@@ -50,4 +65,4 @@ MeshData readObjTriangles(const char* path);
 // The two halves of loadObj, apart so that the reading work can be measured without a
 // GL context. readObjFile loads each "mtllib" into *library when library is not null.
 ObjContents readObjFile(const char* path, MaterialLibrary* library);
-MeshData buildMeshData(const ObjContents& contents, const std::vector<FaceRecord>& faces);
+MeshData buildMeshData(const ObjContents& contents, const std::vector<FaceRange>& faces);

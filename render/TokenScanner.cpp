@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,7 +24,7 @@ bool isDigit(char c)
 
 } // namespace
 
-void TokenScanner::skipBlanks()
+[[gnu::always_inline]] inline void TokenScanner::skipBlanks()
 {
     while (cursor != end && isBlank(*cursor))
         ++cursor;
@@ -39,7 +42,7 @@ bool TokenScanner::readToken(std::string_view& token)
     return true;
 }
 
-bool TokenScanner::readFloat(float& value)
+[[gnu::always_inline]] inline bool TokenScanner::readFloat(float& value)
 {
     skipBlanks();
     const char* p = cursor;
@@ -47,27 +50,60 @@ bool TokenScanner::readFloat(float& value)
     if (p != end && (*p == '+' || *p == '-'))
         ++p;
 
-    // Plain decimals, which is all an exporter writes, go through from_chars: it rounds
-    // exactly as strtof does. Infinities, NaNs, hexadecimal and out-of-range values are
-    // rare enough to leave to strtof itself.
+    // Plain decimals are all an exporter writes. Up to 19 digits and no exponent, the
+    // digits form an exact integer m and the value is m / 10^k: one correctly rounded
+    // double division, then one rounding to float. That second rounding can only differ
+    // from rounding the exact value directly when the double lands exactly halfway
+    // between two floats; that case, exponents and long numbers go to from_chars, which
+    // rounds exactly as strtof does. Infinities, NaNs, hexadecimal and out-of-range
+    // values are left to strtof itself.
     const bool hex = p + 1 < end && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
     const bool decimal = !hex && p != end && (isDigit(*p) || (*p == '.' && p + 1 != end && isDigit(p[1])));
     if (decimal) {
-        while (p != end && isDigit(*p))
+        uint64_t mantissa = 0;
+        int digits = 0;
+        int fractionDigits = 0;
+        bool fits = true;
+        while (p != end && isDigit(*p)) {
+            if (digits < 19)
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0'), ++digits;
+            else
+                fits = false;
             ++p;
+        }
         if (p != end && *p == '.') {
             ++p;
-            while (p != end && isDigit(*p))
+            while (p != end && isDigit(*p)) {
+                if (digits < 19)
+                    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0'), ++digits, ++fractionDigits;
+                else
+                    fits = false;
                 ++p;
+            }
         }
         if (p != end && (*p == 'e' || *p == 'E')) {
             const char* exponent = p + 1;
             if (exponent != end && (*exponent == '+' || *exponent == '-'))
                 ++exponent;
             if (exponent != end && isDigit(*exponent)) {
+                fits = false;
                 p = exponent;
                 while (p != end && isDigit(*p))
                     ++p;
+            }
+        }
+        if (fits && mantissa <= (uint64_t(1) << 53)) {
+            static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                     1e16, 1e17, 1e18, 1e19};
+            const double exact = static_cast<double>(mantissa) / powersOfTen[fractionDigits];
+            uint64_t bits = 0;
+            std::memcpy(&bits, &exact, sizeof bits);
+            if ((bits & 0x1FFFFFFFu) != 0x10000000u) {
+                const float rounded = static_cast<float>(exact);
+                value = *cursor == '-' ? -rounded : rounded;
+                cursor = p;
+                return true;
             }
         }
         const auto [stop, error] = std::from_chars(cursor + (plus ? 1 : 0), p, value);
@@ -97,7 +133,7 @@ bool TokenScanner::readFloat(float& value)
     return true;
 }
 
-bool TokenScanner::readInt(int32_t& value)
+[[gnu::always_inline]] inline bool TokenScanner::readInt(int32_t& value)
 {
     skipBlanks();
     bool negative = false;
@@ -107,25 +143,26 @@ bool TokenScanner::readInt(int32_t& value)
     }
     if (cursor == end || !isDigit(*cursor))
         return false;
-    // strtol saturates at the limits of long and the scanner then stores the long into
-    // an int, keeping its low 32 bits.
-    constexpr int64_t limit = std::numeric_limits<int64_t>::max();
+    // Eighteen digits always fit in 64 bits, so the usual index needs no checks.
     int64_t magnitude = 0;
+    const char* fastEnd = end - cursor > 18 ? cursor + 18 : end;
+    while (cursor != fastEnd && isDigit(*cursor))
+        magnitude = magnitude * 10 + (*cursor++ - '0');
+    // Longer numbers: strtol saturates at the limits of long, and the scanner then
+    // stores that long into an int, keeping its low 32 bits.
+    constexpr int64_t limit = std::numeric_limits<int64_t>::max();
     bool saturated = false;
     while (cursor != end && isDigit(*cursor)) {
-        const int digit = *cursor - '0';
-        if (!saturated && magnitude > (limit - digit) / 10)
+        const int digit = *cursor++ - '0';
+        if (saturated || magnitude > (limit - digit) / 10)
             saturated = true;
-        else if (!saturated)
+        else
             magnitude = magnitude * 10 + digit;
-        ++cursor;
     }
-    int64_t result = 0;
+    int64_t result = negative ? -magnitude : magnitude;
     if (saturated)
         result = negative ? std::numeric_limits<int64_t>::min() : limit;
-    else
-        result = negative ? -magnitude : magnitude;
-    value = static_cast<int32_t>(result);
+    value = static_cast<int32_t>(static_cast<uint64_t>(result));
     return true;
 }
 
@@ -154,22 +191,33 @@ int TokenScanner::readFace(int32_t* values)
     return 9;
 }
 
-bool readWholeFile(const char* path, std::string& text)
+FileText::FileText(const char* path)
 {
-    std::FILE* file = std::fopen(path, "r");
-    if (file == nullptr)
-        return false;
-    text.clear();
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    isOpen = true;
     struct stat info {};
-    if (fstat(fileno(file), &info) == 0 && info.st_size > 0) {
-        text.resize(static_cast<size_t>(info.st_size));
-        text.resize(std::fread(text.data(), 1, text.size(), file));
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        void* address = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (address != MAP_FAILED) {
+            mapped = static_cast<const char*>(address);
+            mappedSize = static_cast<size_t>(info.st_size);
+            close(fd);
+            return;
+        }
     }
-    // Whatever the size did not tell (a growing file, a pipe) comes in chunks.
+    // Pipes, devices and whatever cannot be mapped come in chunks; a directory reads as
+    // empty.
     char chunk[1 << 16];
-    size_t read = 0;
-    while ((read = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, read);
-    std::fclose(file);
-    return true;
+    ssize_t count = 0;
+    while ((count = ::read(fd, chunk, sizeof chunk)) > 0)
+        readText.append(chunk, static_cast<size_t>(count));
+    close(fd);
+}
+
+FileText::~FileText()
+{
+    if (mapped != nullptr)
+        munmap(const_cast<char*>(mapped), mappedSize);
 }

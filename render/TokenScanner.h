@@ -36,5 +36,21 @@ private:
     const char* end;
 };
 
-// The whole of a file as text, or false when it cannot be opened.
-bool readWholeFile(const char* path, std::string& text);
+// The whole of a file as text, mapped into memory when it is a regular file (no copy,
+// no zero-fill: large models load at the speed of the page cache) and read otherwise.
+class FileText {
+public:
+    explicit FileText(const char* path);
+    ~FileText();
+    FileText(const FileText&) = delete;
+    FileText& operator=(const FileText&) = delete;
+
+    bool opened() const { return isOpen; }
+    std::string_view text() const { return mapped != nullptr ? std::string_view(mapped, mappedSize) : std::string_view(readText); }
+
+private:
+    bool isOpen = false;
+    const char* mapped = nullptr;
+    size_t mappedSize = 0;
+    std::string readText;
+};

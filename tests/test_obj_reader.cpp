@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <unistd.h>
 
@@ -38,9 +39,9 @@ ObjContents readText(const std::string& text)
     return contents;
 }
 
-const std::vector<FaceRecord>& facesOf(const ObjContents& contents, const std::string& material)
+const std::vector<FaceRange>& facesOf(const ObjContents& contents, const std::string& material)
 {
-    static const std::vector<FaceRecord> none;
+    static const std::vector<FaceRange> none;
     const auto found = contents.facesByMaterial.find(material);
     return found == contents.facesByMaterial.end() ? none : found->second;
 }
@@ -89,8 +90,8 @@ TEST(ObjReader, CubeSharesOneVertexPerDistinctCorner)
 {
     const ObjContents contents = readText(cubeObj);
     ASSERT_EQ(contents.facesByMaterial.size(), 1u);
-    const std::vector<FaceRecord>& faces = facesOf(contents, "Stone");
-    ASSERT_EQ(faces.size(), 12u);
+    const std::vector<FaceRange>& faces = facesOf(contents, "Stone");
+    ASSERT_EQ(countFaces(faces), 12u);
 
     const MeshData mesh = buildMeshData(contents, faces);
     EXPECT_EQ(mesh.indices.size(), 36u);
@@ -147,7 +148,7 @@ TEST(ObjReader, MaterialGroups)
         EXPECT_EQ(contents.facesByMaterial.size(), c.facesPerMaterial.size());
         for (const auto& [material, count] : c.facesPerMaterial) {
             ASSERT_TRUE(contents.facesByMaterial.contains(material)) << material;
-            EXPECT_EQ(facesOf(contents, material).size(), count) << material;
+            EXPECT_EQ(countFaces(facesOf(contents, material)), count) << material;
             EXPECT_EQ(buildMeshData(contents, facesOf(contents, material)).indices.size(), count * 3);
         }
     }
@@ -218,7 +219,7 @@ TEST(ObjReader, UnusableFacesAreReportedAndDropped)
             writeTemp(std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n") + face);
         const ChildResult result = runInChild([&] {
             const ObjContents contents = readObjFile(path.c_str(), nullptr);
-            std::printf("read %zu\n", contents.facesByMaterial.at("").size());
+            std::printf("read %zu\n", countFaces(contents.facesByMaterial.at("")));
             const MeshData mesh = buildMeshData(contents, contents.facesByMaterial.at(""));
             std::printf("indices %zu\n", mesh.indices.size());
         });
@@ -293,14 +294,16 @@ TEST(ObjReader, LongTokensAndShortStatementsStayInBounds)
     ASSERT_EQ(contents.uvs.size(), 1u);
     EXPECT_EQ(contents.uvs[0], glm::vec2(0.5f, 1.0f));
     ASSERT_EQ(contents.normals.size(), 1u);
-    EXPECT_EQ(facesOf(contents, longToken).size(), 1u);
+    EXPECT_EQ(countFaces(facesOf(contents, longToken)), 1u);
 }
 
 TEST(ObjReader, ScannerConvertsAsTheCLibraryDoes)
 {
     const char* floats[] = {"1.5",     "+2",    "-0.25e3", ".5",   "5.",    "1e",    "1e+",   "7E-2x", "inf",
                             "-Infinity", "nan", "0x1p3",   "1e-50", "3.4e39", "-",    "x",     "-x",    "+.",
-                            "0.1000000000000000055511151231257827", "123456789012345678901234567890"};
+                            "0.1000000000000000055511151231257827", "123456789012345678901234567890",
+                            // Exactly halfway between two floats: ties go to even.
+                            "16777217", "16777219", "-33554434", "1.000000059604644775390625"};
     for (const char* text : floats) {
         SCOPED_TRACE(text);
         float expected = -7.0f;
@@ -316,6 +319,28 @@ TEST(ObjReader, ScannerConvertsAsTheCLibraryDoes)
             else
                 EXPECT_EQ(value, expected);
         }
+    }
+
+    // Random decimals as exporters write them, from 1 to 19 digits: the fast path must
+    // round every one exactly as the C library does.
+    std::mt19937 engine(1234);
+    for (int i = 0; i < 20000; ++i) {
+        const int integerDigits = static_cast<int>(engine() % 8);
+        const int fractionDigits = static_cast<int>(engine() % 12);
+        std::string text = engine() % 2 == 0 ? "-" : "";
+        for (int d = 0; d < std::max(integerDigits, 1); ++d)
+            text += static_cast<char>('0' + engine() % 10);
+        if (fractionDigits > 0) {
+            text += '.';
+            for (int d = 0; d < fractionDigits; ++d)
+                text += static_cast<char>('0' + engine() % 10);
+        }
+        float expected = 0.0f;
+        std::sscanf(text.c_str(), "%f", &expected);
+        float value = 0.0f;
+        TokenScanner scanner(text);
+        ASSERT_EQ(scanner.readFloats(&value, 1), 1) << text;
+        ASSERT_EQ(value, expected) << text;
     }
 
     const char* faces[] = {"1/2/3 4/5/6 7/8/9", "1/2/3 4/5/6 7/8",   "1//3 4//6 7//9", "1/2/3/4/5/6/7/8/9",
