@@ -88,7 +88,9 @@ vec3 shade(vec3 n, vec3 v, vec3 l, vec3 lightColor, vec3 diffuse, vec3 specular,
     float lambert = max(dot(n, l), 0.0);
     vec3 h = normalize(l + v);
     // Wet surfaces reflect more at grazing angles.
-    float fresnel = pow(1.0 - max(dot(h, v), 0.0), 5.0);
+    // Clamped: with the light at the eye dot(h, v) rounds to just above 1, and pow of a
+    // negative base is undefined (black speckles).
+    float fresnel = pow(clamp(1.0 - dot(h, v), 0.0, 1.0), 5.0);
     float highlight = lambert > 0.0 ? pow(max(dot(n, h), 0.0), shininess) : 0.0;
     return lightColor * (diffuse * lambert + specular * highlight * (1.0 + wetSheen * fresnel));
 }
