@@ -10,7 +10,6 @@ in vec2 texCoord;
 out vec4 fragColor;
 
 const float exposure = 0.9;
-const float gamma = 2.2;
 
 vec3 filmic(vec3 x)
 {
@@ -30,5 +29,7 @@ void main()
     if (bloom)
         color += glow;
     color = filmic(color * exposure);
-    fragColor = vec4(pow(color, vec3(1.0 / gamma)), 1.0);
+    // Display gamma of 2: sqrt costs a fraction of pow on a software rasteriser and
+    // keeps the shadows a little deeper than 2.2 would.
+    fragColor = vec4(sqrt(color), 1.0);
 }

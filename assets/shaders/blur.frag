@@ -1,25 +1,20 @@
 #version 430 core
 
-// One direction of a nine-texel Gaussian. The bilinear filter of the target blends two
-// neighbouring texels in one fetch, so sampling between them at weight-balanced
-// offsets gives the same sum with five fetches instead of nine.
+// One direction of the glow's blur, in two fetches. The target's bilinear filter
+// averages two neighbouring texels when sampled halfway between them, so the taps at
+// +-1.5 texels read texels -2, -1, +1 and +2 with a quarter each. Five such passes
+// along each axis (the ten alternating passes) add up to a smooth bell of about 3.5
+// texels' spread, as wide as five passes of the classic nine-tap Gaussian, at less than
+// a quarter of its fetches: the blur is the most expensive stage of the frame.
 uniform sampler2D image;
 uniform bool horizontal;
 
 in vec2 texCoord;
 out vec4 fragColor;
 
-const float offsets[3] = float[](0.0, 1.3846153846, 3.2307692308);
-const float weights[3] = float[](0.2270270270, 0.3162162162, 0.0702702703);
-
 void main()
 {
     vec2 texel = 1.0 / vec2(textureSize(image, 0));
-    vec2 stepSize = horizontal ? vec2(texel.x, 0.0) : vec2(0.0, texel.y);
-    vec3 sum = texture(image, texCoord).rgb * weights[0];
-    for (int i = 1; i < 3; ++i) {
-        sum += texture(image, texCoord + stepSize * offsets[i]).rgb * weights[i];
-        sum += texture(image, texCoord - stepSize * offsets[i]).rgb * weights[i];
-    }
-    fragColor = vec4(sum, 1.0);
+    vec2 offset = horizontal ? vec2(1.5 * texel.x, 0.0) : vec2(0.0, 1.5 * texel.y);
+    fragColor = vec4((texture(image, texCoord - offset).rgb + texture(image, texCoord + offset).rgb) * 0.5, 1.0);
 }

@@ -90,7 +90,9 @@ vec3 shade(vec3 n, vec3 v, vec3 l, vec3 lightColor, vec3 diffuse, vec3 specular,
     // Wet surfaces reflect more at grazing angles.
     // Clamped: with the light at the eye dot(h, v) rounds to just above 1, and pow of a
     // negative base is undefined (black speckles).
-    float fresnel = pow(clamp(1.0 - dot(h, v), 0.0, 1.0), 5.0);
+    float grazing = clamp(1.0 - dot(h, v), 0.0, 1.0);
+    float grazing2 = grazing * grazing;
+    float fresnel = grazing2 * grazing2 * grazing;
     float highlight = lambert > 0.0 ? pow(max(dot(n, h), 0.0), shininess) : 0.0;
     return lightColor * (diffuse * lambert + specular * highlight * (1.0 + wetSheen * fresnel));
 }
