@@ -43,3 +43,13 @@ void releaseBulk(void* block, size_t bytes)
     else
         munmap(block, roundToHugePages(bytes));
 }
+
+void adviseHugePages(const void* block, size_t bytes)
+{
+    if (bytes < bulkThreshold)
+        return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + hugePage - 1) / hugePage * hugePage;
+    const uintptr_t stop = (reinterpret_cast<uintptr_t>(block) + bytes) / hugePage * hugePage;
+    if (stop > start)
+        madvise(reinterpret_cast<void*>(start), stop - start, MADV_HUGEPAGE);
+}

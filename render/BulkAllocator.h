@@ -10,6 +10,11 @@
 void* allocateBulk(size_t bytes);
 void releaseBulk(void* block, size_t bytes);
 
+// The same request for storage that is not ours to allocate (a std::vector's reserved
+// buffer): asks for huge pages on the whole 2 MB pages inside it. Small blocks are left
+// alone.
+void adviseHugePages(const void* block, size_t bytes);
+
 template <typename T>
 struct BulkAllocator {
     using value_type = T;

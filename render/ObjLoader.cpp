@@ -228,6 +228,21 @@ void addFace(const ObjContents& contents, const FaceRecord& face, MeshData& data
     }
 }
 
+template <typename T>
+void adviseList(const std::vector<T>& list)
+{
+    adviseHugePages(list.data(), list.capacity() * sizeof(T));
+}
+
+void adviseLists(const MeshData& data)
+{
+    adviseList(data.positions);
+    adviseList(data.normals);
+    adviseList(data.indices);
+    adviseList(data.uvs);
+    adviseList(data.tangents);
+}
+
 } // namespace
 
 size_t countFaces(const std::vector<FaceRange>& ranges)
@@ -248,6 +263,7 @@ MeshData buildMeshData(const ObjContents& contents, const std::vector<FaceRange>
     data.uvs.reserve(room);
     data.tangents.reserve(room);
     data.indices.reserve(faceCount * 3);
+    adviseLists(data);
     VertexMap vertexOf;
     // A closed mesh has about half as many vertices as triangles.
     vertexOf.reserve(std::max(initialRoom, faceCount / 2));
@@ -354,12 +370,14 @@ MeshData readObjTriangles(const char* path)
 {
     const FileText file(path);
     requireOpened(file, path);
+    const size_t room = std::max(initialRoom, file.text().size() / 64);
     MeshData data;
-    data.positions.reserve(initialRoom);
-    data.indices.reserve(initialRoom);
+    data.positions.reserve(room);
+    data.indices.reserve(room * 3);
+    adviseLists(data);
     // Position indices as read, 1-based; checked once every position is known.
-    std::vector<int32_t> corners;
-    corners.reserve(initialRoom);
+    BulkVector<int32_t> corners;
+    corners.reserve(room * 3);
 
     TokenScanner scanner(file.text());
     std::string_view token;

@@ -12,6 +12,24 @@
 
 namespace {
 
+// mantissa / 10^fractionDigits rounded to float exactly as strtof would, or false when
+// the quick way cannot promise that (see readFloat).
+bool decimalToFloat(uint64_t mantissa, int fractionDigits, bool negative, float& value)
+{
+    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                             1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    if (mantissa > (uint64_t(1) << 53) || fractionDigits > 19)
+        return false;
+    const double exact = static_cast<double>(mantissa) / powersOfTen[fractionDigits];
+    uint64_t bits = 0;
+    std::memcpy(&bits, &exact, sizeof bits);
+    if ((bits & 0x1FFFFFFFu) == 0x10000000u)
+        return false;
+    const float rounded = static_cast<float>(exact);
+    value = negative ? -rounded : rounded;
+    return true;
+}
+
 bool isBlank(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -42,8 +60,50 @@ bool TokenScanner::readToken(std::string_view& token)
     return true;
 }
 
+[[gnu::always_inline]] inline bool TokenScanner::readPlainFloat(float& value)
+{
+    // Far enough from the end that the bounded loops below cannot run past it: 16
+    // blanks, a sign, 19 digits and a point, and the character after them.
+    constexpr ptrdiff_t room = 16 + 1 + 20 + 1 + 1;
+    if (end - cursor < room)
+        return false;
+    const char* p = cursor;
+    const char* blanks = p;
+    while (isBlank(*p))
+        if (++p - blanks > 16)
+            return false;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fractionDigits = 0;
+    while (isDigit(*p)) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+        if (++digits > 19)
+            return false;
+    }
+    if (*p == '.') {
+        ++p;
+        while (isDigit(*p)) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+            ++fractionDigits;
+            if (++digits > 19)
+                return false;
+        }
+    }
+    // An exponent, or the x of a hexadecimal number, is the careful path's business.
+    if (digits == 0 || *p == 'e' || *p == 'E' || *p == 'x' || *p == 'X' ||
+        !decimalToFloat(mantissa, fractionDigits, negative, value))
+        return false;
+    cursor = p;
+    return true;
+}
+
 [[gnu::always_inline]] inline bool TokenScanner::readFloat(float& value)
 {
+    if (readPlainFloat(value))
+        return true;
     skipBlanks();
     const char* p = cursor;
     const bool plus = p != end && *p == '+';
@@ -92,19 +152,9 @@ bool TokenScanner::readToken(std::string_view& token)
                     ++p;
             }
         }
-        if (fits && mantissa <= (uint64_t(1) << 53)) {
-            static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                     1e16, 1e17, 1e18, 1e19};
-            const double exact = static_cast<double>(mantissa) / powersOfTen[fractionDigits];
-            uint64_t bits = 0;
-            std::memcpy(&bits, &exact, sizeof bits);
-            if ((bits & 0x1FFFFFFFu) != 0x10000000u) {
-                const float rounded = static_cast<float>(exact);
-                value = *cursor == '-' ? -rounded : rounded;
-                cursor = p;
-                return true;
-            }
+        if (fits && decimalToFloat(mantissa, fractionDigits, *cursor == '-', value)) {
+            cursor = p;
+            return true;
         }
         const auto [stop, error] = std::from_chars(cursor + (plus ? 1 : 0), p, value);
         if (error == std::errc() && stop == p) {
@@ -176,8 +226,48 @@ int TokenScanner::readFloats(float* values, int count)
     return count;
 }
 
+bool TokenScanner::readPlainFace(int32_t* values)
+{
+    // Far enough from the end that none of the bounded loops below can run past it:
+    // 3 runs of at most 16 blanks, 9 numbers of at most 9 digits, 6 slashes.
+    constexpr ptrdiff_t room = 3 * 16 + 9 * 9 + 6 + 1;
+    if (end - cursor < room)
+        return false;
+    const char* p = cursor;
+    for (int i = 0; i < 9; ++i) {
+        if (i % 3 != 0) {
+            if (*p != '/')
+                return false;
+            ++p;
+        } else {
+            const char* blanks = p;
+            while (isBlank(*p))
+                if (++p - blanks > 16)
+                    return false;
+        }
+        const char* digits = p;
+        uint32_t number = 0;
+        while (isDigit(*p)) {
+            number = number * 10 + static_cast<uint32_t>(*p++ - '0');
+            if (p - digits > 9)
+                return false;
+        }
+        if (p == digits)
+            return false;
+        values[i] = static_cast<int32_t>(number);
+    }
+    cursor = p;
+    return true;
+}
+
 int TokenScanner::readFace(int32_t* values)
 {
+    // Exporters write unsigned indices of a few digits; such a face is read without a
+    // bounds check per character. Anything else takes the general path from the start.
+    if (readPlainFace(values)) {
+        skipBlanks();
+        return 9;
+    }
     for (int i = 0; i < 9; ++i) {
         if (i % 3 != 0) {
             if (cursor == end || *cursor != '/')

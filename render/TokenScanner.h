@@ -30,7 +30,9 @@ public:
 private:
     void skipBlanks();
     bool readFloat(float& value);
+    bool readPlainFloat(float& value);
     bool readInt(int32_t& value);
+    bool readPlainFace(int32_t* values);
 
     const char* cursor;
     const char* end;

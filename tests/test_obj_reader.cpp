@@ -303,14 +303,17 @@ TEST(ObjReader, ScannerConvertsAsTheCLibraryDoes)
                             "-Infinity", "nan", "0x1p3",   "1e-50", "3.4e39", "-",    "x",     "-x",    "+.",
                             "0.1000000000000000055511151231257827", "123456789012345678901234567890",
                             // Exactly halfway between two floats: ties go to even.
-                            "16777217", "16777219", "-33554434", "1.000000059604644775390625"};
+                            "16777217", "16777219", "-33554434", "1.000000059604644775390625",
+                            "0X1.8p1", "-0.0", "007.50", "1.5x", "12345678901234567890.5"};
+    const std::string room(64, ' ');
     for (const char* text : floats) {
-        SCOPED_TRACE(text);
+      for (const std::string& input : {std::string(text), text + room}) {
+        SCOPED_TRACE(input);
         float expected = -7.0f;
         char rest[64] = "";
         const int expectedCount = std::sscanf(text, "%f%63s", &expected, rest);
         float value = -7.0f;
-        TokenScanner scanner(text);
+        TokenScanner scanner(input);
         const int count = scanner.readFloats(&value, 1);
         EXPECT_EQ(count, expectedCount >= 1 ? 1 : 0);
         if (count == 1) {
@@ -319,6 +322,7 @@ TEST(ObjReader, ScannerConvertsAsTheCLibraryDoes)
             else
                 EXPECT_EQ(value, expected);
         }
+      }
     }
 
     // Random decimals as exporters write them, from 1 to 19 digits: the fast path must
@@ -337,27 +341,33 @@ TEST(ObjReader, ScannerConvertsAsTheCLibraryDoes)
         }
         float expected = 0.0f;
         std::sscanf(text.c_str(), "%f", &expected);
-        float value = 0.0f;
-        TokenScanner scanner(text);
-        ASSERT_EQ(scanner.readFloats(&value, 1), 1) << text;
-        ASSERT_EQ(value, expected) << text;
+        // Short input takes the careful path; with room after it, the quick one.
+        for (const std::string& input : {text, text + std::string(64, ' ')}) {
+            float value = 0.0f;
+            TokenScanner scanner(input);
+            ASSERT_EQ(scanner.readFloats(&value, 1), 1) << text;
+            ASSERT_EQ(value, expected) << text;
+        }
     }
 
     const char* faces[] = {"1/2/3 4/5/6 7/8/9", "1/2/3 4/5/6 7/8",   "1//3 4//6 7//9", "1/2/3/4/5/6/7/8/9",
                            "-1/+2/3 4/5/6 7/8/9", "2147483648/1/1 1/1/1 1/1/1", "99999999999999999999/1/1 1/1/1 1/1/1",
-                           "1 / 2/3 4/5/6 7/8/9", "  \t\n1/2/3\n4/5/6\n7/8/9", "1/2/3 - 4/5/6"};
+                           "1 / 2/3 4/5/6 7/8/9", "  \t\n1/2/3\n4/5/6\n7/8/9", "1/2/3 - 4/5/6",
+                           "123456789/1/1 1234567890/2/2 3/3/3", "                    1/2/3 4/5/6 7/8/9"};
     for (const char* text : faces) {
-        SCOPED_TRACE(text);
+      for (const std::string& input : {std::string(text), text + room}) {
+        SCOPED_TRACE(input);
         int expected[9] = {};
         const int expectedCount = std::sscanf(text, "%d/%d/%d %d/%d/%d %d/%d/%d", &expected[0], &expected[1],
                                               &expected[2], &expected[3], &expected[4], &expected[5], &expected[6],
                                               &expected[7], &expected[8]);
         int32_t values[9] = {};
-        TokenScanner scanner(text);
+        TokenScanner scanner(input);
         const int count = scanner.readFace(values);
         EXPECT_EQ(count, std::max(expectedCount, 0));
         for (int i = 0; i < count; ++i)
             EXPECT_EQ(values[i], expected[i]) << i;
+      }
     }
 }
 
