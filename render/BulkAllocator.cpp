@@ -44,12 +44,21 @@ void releaseBulk(void* block, size_t bytes)
         munmap(block, roundToHugePages(bytes));
 }
 
-void adviseHugePages(const void* block, size_t bytes)
+void prepareForFilling(const void* block, size_t bytes)
 {
-    if (bytes < bulkThreshold)
+    if (bytes < (size_t(256) << 10))
         return;
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + hugePage - 1) / hugePage * hugePage;
-    const uintptr_t stop = (reinterpret_cast<uintptr_t>(block) + bytes) / hugePage * hugePage;
+    constexpr uintptr_t page = 4096;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t last = first + bytes;
+    const uintptr_t hugeStart = (first + hugePage - 1) / hugePage * hugePage;
+    const uintptr_t hugeStop = last / hugePage * hugePage;
+    if (hugeStop > hugeStart)
+        madvise(reinterpret_cast<void*>(hugeStart), hugeStop - hugeStart, MADV_HUGEPAGE);
+    // Whole pages only: the partial ones at either end may belong to someone else and
+    // will fault in by themselves. Kernels without the request simply refuse it.
+    const uintptr_t start = (first + page - 1) / page * page;
+    const uintptr_t stop = last / page * page;
     if (stop > start)
-        madvise(reinterpret_cast<void*>(start), stop - start, MADV_HUGEPAGE);
+        madvise(reinterpret_cast<void*>(start), stop - start, MADV_POPULATE_WRITE);
 }

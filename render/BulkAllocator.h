@@ -10,10 +10,11 @@
 void* allocateBulk(size_t bytes);
 void releaseBulk(void* block, size_t bytes);
 
-// The same request for storage that is not ours to allocate (a std::vector's reserved
-// buffer): asks for huge pages on the whole 2 MB pages inside it. Small blocks are left
-// alone.
-void adviseHugePages(const void* block, size_t bytes);
+// For storage that is not ours to allocate (a std::vector's reserved buffer) that is
+// about to be filled: asks for huge pages where whole ones fit and has the kernel map
+// all of it in one call, instead of one trap per 4 KB page as it is first written.
+// Small blocks are left alone.
+void prepareForFilling(const void* block, size_t bytes);
 
 template <typename T>
 struct BulkAllocator {

@@ -199,7 +199,7 @@ using VertexMap = tsl::robin_map<CornerKey, uint32_t, CornerHash, std::equal_to<
 
 // Resolves one face into the mesh: new corners become vertices, known ones gain the
 // triangle's tangent.
-void addFace(const ObjContents& contents, const FaceRecord& face, MeshData& data, VertexMap& vertexOf)
+[[gnu::flatten]] void addFace(const ObjContents& contents, const FaceRecord& face, MeshData& data, VertexMap& vertexOf)
 {
     if (!faceInRange(contents, face)) {
         reportBadFace();
@@ -231,7 +231,7 @@ void addFace(const ObjContents& contents, const FaceRecord& face, MeshData& data
 template <typename T>
 void adviseList(const std::vector<T>& list)
 {
-    adviseHugePages(list.data(), list.capacity() * sizeof(T));
+    prepareForFilling(list.data(), list.capacity() * sizeof(T));
 }
 
 void adviseLists(const MeshData& data)

@@ -30,6 +30,28 @@ bool decimalToFloat(uint64_t mantissa, int fractionDigits, bool negative, float&
     return true;
 }
 
+// Reads the run of up to 8 decimal digits at p (at least 8 bytes must be readable) all
+// at once: finds where the run ends from the bytes' nibbles, shifts the digits into the
+// low end of an eight-digit number and combines pairs, quads and halves with three
+// multiplications. Returns how many digits there were.
+[[gnu::always_inline]] inline int readDigitsAtOnce(const char* p, uint32_t& number)
+{
+    uint64_t chunk = 0;
+    std::memcpy(&chunk, p, sizeof chunk);
+    const uint64_t highNibbleNotThree = (chunk & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull;
+    const uint64_t lowNibbleAboveNine = ((chunk & 0x0F0F0F0F0F0F0F0Full) + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull;
+    const uint64_t notDigit = highNibbleNotThree | lowNibbleAboveNine;
+    const int count = notDigit == 0 ? 8 : __builtin_ctzll(notDigit) / 8;
+    if (count == 0)
+        return 0;
+    uint64_t digits = (chunk & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - count));
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFull;
+    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFull;
+    digits = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFull;
+    number = static_cast<uint32_t>(digits);
+    return count;
+}
+
 bool isBlank(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -62,9 +84,9 @@ bool TokenScanner::readToken(std::string_view& token)
 
 [[gnu::always_inline]] inline bool TokenScanner::readPlainFloat(float& value)
 {
-    // Far enough from the end that the bounded loops below cannot run past it: 16
-    // blanks, a sign, 19 digits and a point, and the character after them.
-    constexpr ptrdiff_t room = 16 + 1 + 20 + 1 + 1;
+    // Far enough from the end that nothing below can read past it: 16 blanks, a sign,
+    // 8 digits, a point, 8 digits, and the 8 bytes the last run is read with.
+    constexpr ptrdiff_t room = 16 + 1 + 8 + 1 + 8 + 8 + 1;
     if (end - cursor < room)
         return false;
     const char* p = cursor;
@@ -75,26 +97,23 @@ bool TokenScanner::readToken(std::string_view& token)
     const bool negative = *p == '-';
     if (*p == '-' || *p == '+')
         ++p;
-    uint64_t mantissa = 0;
-    int digits = 0;
+    uint32_t whole = 0;
+    const int wholeDigits = readDigitsAtOnce(p, whole);
+    p += wholeDigits;
+    uint32_t fraction = 0;
     int fractionDigits = 0;
-    while (isDigit(*p)) {
-        mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
-        if (++digits > 19)
-            return false;
-    }
     if (*p == '.') {
         ++p;
-        while (isDigit(*p)) {
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
-            ++fractionDigits;
-            if (++digits > 19)
-                return false;
-        }
+        fractionDigits = readDigitsAtOnce(p, fraction);
+        p += fractionDigits;
     }
-    // An exponent, or the x of a hexadecimal number, is the careful path's business.
-    if (digits == 0 || *p == 'e' || *p == 'E' || *p == 'x' || *p == 'X' ||
-        !decimalToFloat(mantissa, fractionDigits, negative, value))
+    // Longer numbers, an exponent, or the x of a hexadecimal number are the careful
+    // path's business.
+    if (wholeDigits + fractionDigits == 0 || isDigit(*p) || *p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')
+        return false;
+    static constexpr uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    const uint64_t mantissa = whole * scale[fractionDigits] + fraction;
+    if (!decimalToFloat(mantissa, fractionDigits, negative, value))
         return false;
     cursor = p;
     return true;
@@ -228,9 +247,10 @@ int TokenScanner::readFloats(float* values, int count)
 
 bool TokenScanner::readPlainFace(int32_t* values)
 {
-    // Far enough from the end that none of the bounded loops below can run past it:
-    // 3 runs of at most 16 blanks, 9 numbers of at most 9 digits, 6 slashes.
-    constexpr ptrdiff_t room = 3 * 16 + 9 * 9 + 6 + 1;
+    // Far enough from the end that nothing below can read past it: 3 runs of at most
+    // 16 blanks, 9 numbers of at most 8 digits, 6 slashes, and the 8 bytes a number is
+    // read with.
+    constexpr ptrdiff_t room = 3 * 16 + 9 * 8 + 6 + 8 + 1;
     if (end - cursor < room)
         return false;
     const char* p = cursor;
@@ -245,15 +265,12 @@ bool TokenScanner::readPlainFace(int32_t* values)
                 if (++p - blanks > 16)
                     return false;
         }
-        const char* digits = p;
         uint32_t number = 0;
-        while (isDigit(*p)) {
-            number = number * 10 + static_cast<uint32_t>(*p++ - '0');
-            if (p - digits > 9)
-                return false;
-        }
-        if (p == digits)
+        const int count = readDigitsAtOnce(p, number);
+        // No digits, or nine and more: the careful path decides.
+        if (count == 0 || (count == 8 && isDigit(p[8])))
             return false;
+        p += count;
         values[i] = static_cast<int32_t>(number);
     }
     cursor = p;
