@@ -38,11 +38,11 @@ copy_font() {
   fi
 }
 
-# build_tree DIR [cmake options...]
+# build_tree DIR [cmake options...]; BUILD_TARGET, when set, builds only that target.
 build_tree() {
   local dir=$1; shift
   cmake -S "$DUSKHALL_ROOT" -B "$DUSKHALL_ROOT/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$DUSKHALL_ROOT/$dir" -j2
+  cmake --build "$DUSKHALL_ROOT/$dir" -j2 ${BUILD_TARGET:+--target "$BUILD_TARGET"}
 }
 
 # Starts a private X server when there is no display; sets DISPLAY and XVFB_PID.
