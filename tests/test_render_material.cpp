@@ -428,3 +428,43 @@ TEST_F(MeshTest, LoadObjBuildsOneMeshPerMaterial)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     std::filesystem::remove_all(root);
 }
+
+TEST_F(MeshTest, EveryProgramBuildsWithItsUniforms)
+{
+    struct Program {
+        const char* vertex;
+        const char* fragment;
+        std::vector<const char*> uniforms;
+    };
+    const Program programs[] = {
+        {"phong.vert", "phong.frag",
+         {"modelMatrix", "viewMatrix", "projectionMatrix", "camera.position", "camera.direction", "camera.intensity",
+          "camera.attenuation", "camera.brightnessModifier", "camera.brightness", "camera.innerCutOff",
+          "camera.outerCutOff", "pointLights[0].color", "pointLights[0].position", "pointLights[0].attenuation",
+          "amountOfPointLights", "material.isAffectedByLight", "material.ambientColor", "material.diffuseColor",
+          "material.specularColor", "material.shininess", "material.alpha", "material.hasAmbientTextureMap",
+          "material.ambientTextureMapUnit", "material.hasDiffuseTextureMap", "material.diffuseTextureMapUnit",
+          "material.hasSpecularTextureMap", "material.specularTextureMapUnit", "material.hasAlphaTextureMap",
+          "material.alphaTextureMapUnit", "material.hasNormalTextureMap", "material.normalTextureMapUnit"}},
+        {"quad.vert", "blur.frag", {"projectionMatrix", "image", "horizontal"}},
+        {"quad.vert", "bloom.frag", {"projectionMatrix", "scene", "bloomBlur", "bloom"}},
+        {"particles.vert", "particles.frag",
+         {"viewProjectionMatrix", "cameraRightWorldspace", "cameraUpWorldspace", "textureUnit", "particleBrightness",
+          "sceneBrightness"}},
+        {"quad.vert", "guiComponent.frag", {"projectionMatrix", "textureUnit", "sceneBrightness"}},
+        {"quad.vert", "guiText.frag", {"projectionMatrix", "textureUnit", "alpha", "sceneBrightness"}},
+    };
+    for (const Program& program : programs) {
+        SCOPED_TRACE(program.fragment);
+        const Shader shader(std::string("assets/shaders/") + program.vertex,
+                            std::string("assets/shaders/") + program.fragment);
+        for (const char* name : program.uniforms)
+            EXPECT_NE(glGetUniformLocation(shader.programId, name), -1) << name;
+    }
+    // Output 1 of the scene programs carries the glow.
+    for (const auto& [vertex, fragment] : {std::pair{"phong.vert", "phong.frag"}, {"particles.vert", "particles.frag"}}) {
+        const Shader shader(std::string("assets/shaders/") + vertex, std::string("assets/shaders/") + fragment);
+        EXPECT_EQ(glGetFragDataLocation(shader.programId, "fragColor"), 0) << fragment;
+        EXPECT_EQ(glGetFragDataLocation(shader.programId, "brightColor"), 1) << fragment;
+    }
+}
