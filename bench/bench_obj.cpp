@@ -6,13 +6,16 @@
 // The first run writes /tmp/duskhall-bench-large.obj (about 60 MB: a textured, lit grid
 // in four material groups) and later runs reuse it. Every benchmark reads the whole file
 // from the page cache once per iteration and reports its throughput; compare the
-// bytes_per_second medians of BM_OurObjReading and BM_TinyObjLoader.
+// bytes_per_second medians of BM_OurObjReading and BM_TinyObjLoader. BM_InTurns runs
+// the readers alternately and reports how many times faster ours are.
 
 #include "render/ObjLoader.h"
 
 #include <benchmark/benchmark.h>
 #include <tiny_obj_loader.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -104,8 +107,46 @@ void BM_TinyObjLoader(benchmark::State& state)
     setThroughput(state);
 }
 
+// The three readers take turns on the file, so all see the same machine at the same
+// moment; the counters give each one's median milliseconds and tinyobjloader's time
+// over ours (how many times faster ours is).
+void BM_InTurns(benchmark::State& state)
+{
+    writeLargeObj();
+    auto timed = [](auto work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> ours, triangles, tiny;
+    for (auto _ : state) {
+        ours.push_back(timed([] {
+            const ObjContents contents = readObjFile(largeObjPath, nullptr);
+            for (const auto& entry : contents.facesByMaterial)
+                benchmark::DoNotOptimize(buildMeshData(contents, entry.second).indices.data());
+        }));
+        triangles.push_back(timed([] { benchmark::DoNotOptimize(readObjTriangles(largeObjPath).indices.data()); }));
+        tiny.push_back(timed([] {
+            tinyobj::ObjReaderConfig config;
+            config.triangulate = false;
+            tinyobj::ObjReader reader;
+            benchmark::DoNotOptimize(reader.ParseFromFile(largeObjPath, config));
+        }));
+    }
+    auto median = [](std::vector<double> values) {
+        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["ours_ms"] = median(ours);
+    state.counters["triangles_ms"] = median(triangles);
+    state.counters["tinyobj_ms"] = median(tiny);
+    state.counters["reading_speedup"] = median(tiny) / median(ours);
+    state.counters["triangles_speedup"] = median(tiny) / median(triangles);
+}
+
 } // namespace
 
+BENCHMARK(BM_InTurns)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_OurObjReading)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_OurObjTriangles)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_TinyObjLoader)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
