@@ -16,7 +16,7 @@ out=$(ALSOFT_DRIVERS=no-such-backend "$game" </dev/null 2>&1 >/dev/null); status
 log=$(mktemp)
 ALSOFT_DRIVERS=null "$game" </dev/null >"$log" 2>&1 &
 pid=$!
-window=$(timeout 60 xdotool search --sync --pid "$pid" --name '^Duskhall$' | head -n 1)
+window=$(timeout 60 xdotool search --all --sync --pid "$pid" --name '^Duskhall$' | head -n 1)
 [ -n "$window" ] || fail "no window titled Duskhall"
 geometry=$(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
 [ "$geometry" = "1280x720" ] || fail "window is $geometry, expected 1280x720"
