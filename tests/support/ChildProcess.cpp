@@ -68,9 +68,8 @@ ChildResult collect(pid_t pid, Pipes& p, const std::string& input, int timeoutSe
     return result;
 }
 
-} // namespace
-
-ChildResult runInChild(const std::function<void()>& body, const std::string& input)
+// Forks a child wired to fresh pipes; the child runs childBody and never returns.
+ChildResult spawn(const std::function<void()>& childBody, const std::string& input, int timeoutSeconds)
 {
     Pipes p{};
     if (pipe(p.in) != 0 || pipe(p.out) != 0 || pipe(p.err) != 0)
@@ -80,35 +79,36 @@ ChildResult runInChild(const std::function<void()>& body, const std::string& inp
     const pid_t pid = fork();
     if (pid == 0) {
         wireChild(p);
-        body();
+        childBody();
         std::fflush(stdout);
         std::fflush(stderr);
         std::_Exit(0);
     }
-    return collect(pid, p, input, 60);
+    return collect(pid, p, input, timeoutSeconds);
+}
+
+} // namespace
+
+ChildResult runInChild(const std::function<void()>& body, const std::string& input)
+{
+    return spawn(body, input, 60);
 }
 
 ChildResult runProgram(const std::vector<std::string>& argv, const std::string& workingDirectory,
                        const std::string& input, const std::vector<std::string>& environment, int timeoutSeconds)
 {
-    Pipes p{};
-    if (pipe(p.in) != 0 || pipe(p.out) != 0 || pipe(p.err) != 0)
-        return {-1, "", "pipe failed"};
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        wireChild(p);
-        if (chdir(workingDirectory.c_str()) != 0)
+    return spawn(
+        [&] {
+            if (chdir(workingDirectory.c_str()) != 0)
+                std::_Exit(127);
+            for (const std::string& entry : environment)
+                putenv(const_cast<char*>(entry.c_str()));
+            std::vector<char*> args;
+            for (const std::string& arg : argv)
+                args.push_back(const_cast<char*>(arg.c_str()));
+            args.push_back(nullptr);
+            execv(args[0], args.data());
             std::_Exit(127);
-        for (const std::string& entry : environment)
-            putenv(const_cast<char*>(entry.c_str()));
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        std::_Exit(127);
-    }
-    return collect(pid, p, input, timeoutSeconds);
+        },
+        input, timeoutSeconds);
 }
