@@ -10,6 +10,7 @@
 #include "physics/Scene.h"
 #include "render/ObjLoader.h"
 #include "test_content_models_level.h"
+#include "test_physics_fixtures.h"
 
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
@@ -116,14 +117,7 @@ struct Walk {
 
 CharacterController* makePlayer(Scene& scene)
 {
-    CharacterControllerDesc desc;
-    desc.position = {0.0, 0.5, 0.0};
-    desc.radius = 0.2f;
-    desc.height = 1.29f;
-    desc.stepOffset = 0.25f;
-    desc.contactOffset = 0.005f;
-    desc.climbingMode = ConstrainedClimbing;
-    return scene.createController(desc);
+    return scene.createController(physics_test::playerDesc({0.0, 0.5, 0.0}));
 }
 
 } // namespace
