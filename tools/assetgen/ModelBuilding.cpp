@@ -21,7 +21,7 @@ enum class Axis { x, z };
 // A straight wall of the given thickness range (across) running from `from` to `to`
 // along one world axis, with openings. Pieces get baseboards on both faces, openings
 // get casings on both faces and a threshold at floor height.
-struct WallSpec {
+struct StraightWall {
     Axis axis;
     float across0, across1;
     float from, to;
@@ -41,7 +41,7 @@ void wallBox(Model& m, Axis axis, float a0, float a1, float c0, float c1, float 
     addBox(m, glm::min(p, q), glm::max(p, q));
 }
 
-void addWall(Model& m, const WallSpec& wall)
+void addWall(Model& m, const StraightWall& wall)
 {
     std::vector<Opening> openings = wall.openings;
     std::sort(openings.begin(), openings.end(), [](const Opening& a, const Opening& b) { return a.from < b.from; });
@@ -176,7 +176,7 @@ Model buildingModel()
     for (const Room& r : rooms)
         addRoom(m, r);
 
-    const std::vector<WallSpec> walls = {
+    const std::vector<StraightWall> walls = {
         {Axis::x, 3.0f, 3.2f, -1.2f, 1.2f, {}},
         {Axis::x, -1.0f, -0.8f, -4.65f, 10.2f, {{-1.0f, 1.0f, 2.4f}}},
         {Axis::x, -6.2f, -6.0f, -4.65f, 4.2f, {{-1.5f, -0.5f, 2.1f}}, true},
@@ -196,7 +196,7 @@ Model buildingModel()
         {Axis::z, -8.15f, -7.85f, -4.8f, -2.0f, {}},
         {Axis::z, -8.15f, -7.85f, 2.0f, 2.4f, {}},
     };
-    for (const WallSpec& w : walls)
+    for (const StraightWall& w : walls)
         addWall(m, w);
 
     addBeam(m, Axis::z, -2.0f, -6.0f, -1.0f, 3.2f);
