@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -165,6 +166,10 @@ struct CharacterController::Attempt {
     ControllerCollisionFlags flags = 0;
     bool onGround = false;
     Sweep ground;
+    double liftMade = 0.0; // of the step offset, after any ceiling above
+    // How far the top of the capsule ran into something overhead during the sideways
+    // pass (a beam, a pipe, a sloping ceiling): a lift this much lower may pass under.
+    double headroomShortfall = 0.0;
     std::vector<ControllerShapeHit> hits; // reported only if this attempt is kept
 };
 
@@ -212,6 +217,7 @@ void CharacterController::setPosition(const glm::dvec3& centre)
     if (!isFinite(centre))
         return;
     position = centre;
+    perch = 0.0;
     mayOverlap = true;
     body->setWorldTransform(at(position));
     syncKinematicBody();
@@ -282,6 +288,10 @@ bool CharacterController::slide(glm::dvec3& pos, const glm::dvec3& motion, float
         touched = true;
         attempt.hits.push_back({nullptr, const_cast<Shape*>(hit.shape), hit.actor, hit.point, glm::vec3(hit.normal),
                                 glm::vec3(direction), float(length)});
+        if (hit.point.y > pos.y) {
+            const double top = pos.y + 0.5 * desc.height + desc.radius + desc.contactOffset;
+            attempt.headroomShortfall = std::max(attempt.headroomShortfall, top - hit.point.y);
+        }
 
         glm::dvec3 wall(hit.normal.x, 0.0, hit.normal.z);
         if (glm::dot(wall, wall) < 1e-12)
@@ -303,7 +313,8 @@ bool CharacterController::slide(glm::dvec3& pos, const glm::dvec3& motion, float
 }
 
 CharacterController::Attempt CharacterController::tryMove(const glm::dvec3& displacement, double lift,
-                                                          float minDistance, const QueryFilter& filters) const
+                                                          double climbBase, float minDistance,
+                                                          const QueryFilter& filters) const
 {
     Attempt attempt;
     glm::dvec3 pos = position;
@@ -324,7 +335,7 @@ CharacterController::Attempt CharacterController::tryMove(const glm::dvec3& disp
         }
     }
     const double risen = pos.y - position.y;
-    const double liftMade = std::max(0.0, risen - std::max(displacement.y, 0.0));
+    attempt.liftMade = std::max(0.0, risen - std::max(displacement.y, 0.0));
 
     // Sideways.
     const glm::dvec3 sideways(displacement.x, 0.0, displacement.z);
@@ -332,36 +343,76 @@ CharacterController::Attempt CharacterController::tryMove(const glm::dvec3& disp
         attempt.flags |= CollisionSides;
 
     // Down: the user's fall plus whatever the step lifted.
-    const double drop = fall + liftMade;
-    if (drop > 0.0) {
-        Sweep hit;
-        const glm::dvec3 down(0.0, -drop, 0.0);
-        if (sweep(pos, pos + down, filters, hit)) {
-            pos.y -= std::max(0.0, hit.fraction * drop - backOff(desc.contactOffset, {0, -1, 0}, hit.normal));
-            attempt.flags |= CollisionDown;
-            attempt.onGround = true;
-            attempt.ground = hit;
-            attempt.hits.push_back({nullptr, const_cast<Shape*>(hit.shape), hit.actor, hit.point,
-                                    glm::vec3(hit.normal), glm::vec3(0, -1, 0), float(drop)});
-        } else {
-            pos.y -= drop;
-        }
-    }
+    descend(pos, fall + attempt.liftMade, lift > 0.0, climbBase, filters, attempt);
     attempt.position = pos;
     return attempt;
 }
 
+// The downward pass, which may turn aside: off the edge of a riser too high to climb
+// (lifted over the step it climbs, the capsule can come down leaning on the next
+// riser's edge; it steps back onto the tread in front of it instead of hanging there),
+// and, with forced sliding, down ground too steep to stand on.
+void CharacterController::descend(glm::dvec3& pos, double drop, bool climbing, double climbBase,
+                                  const QueryFilter& filters, Attempt& attempt) const
+{
+    glm::dvec3 remaining(0.0, -drop, 0.0);
+    for (int i = 0; i < maxSlideIterations; ++i) {
+        const double length = glm::length(remaining);
+        if (length < 1e-9)
+            return;
+        Sweep hit;
+        if (!sweep(pos, pos + remaining, filters, hit)) {
+            pos += remaining;
+            return;
+        }
+        const glm::dvec3 direction = remaining / length;
+        const double travel =
+            std::max(0.0, hit.fraction * length - backOff(desc.contactOffset, direction, hit.normal));
+        pos += direction * travel;
+        remaining -= direction * travel;
+        attempt.hits.push_back({nullptr, const_cast<Shape*>(hit.shape), hit.actor, hit.point, glm::vec3(hit.normal),
+                                glm::vec3(direction), float(length)});
+
+        const glm::dvec3 away(pos.x - hit.point.x, 0.0, pos.z - hit.point.z);
+        const double offAxis = glm::length(away);
+        const double clearance = desc.radius + desc.contactOffset - offAxis;
+        if (climbing && tooHighToClimb(hit, climbBase) && offAxis > 1e-6 && clearance > 0.0) {
+            const glm::dvec3 back = pos + away / offAxis * (clearance + levelTolerance);
+            Sweep behind;
+            if (!sweep(pos, back, filters, behind)) {
+                pos = back;
+                remaining = glm::dvec3(0.0, remaining.y, 0.0);
+                continue;
+            }
+        } else if (desc.nonWalkableMode == PreventClimbingAndForceSliding && hit.faceNormal.y < desc.slopeLimit &&
+                   hit.faceNormal.y > 0.0 && glm::dot(hit.faceNormal, hit.normal) > 0.999) {
+            // On the face of a slope too steep to stand on: slide down along it.
+            remaining -= hit.faceNormal * glm::dot(remaining, hit.faceNormal);
+            continue;
+        }
+        attempt.flags |= CollisionDown;
+        attempt.onGround = true;
+        attempt.ground = hit;
+        return;
+    }
+}
+
+bool CharacterController::tooHighToClimb(const Sweep& ground, double climbBase) const
+{
+    return desc.climbingMode == ConstrainedClimbing && ground.point.y - climbBase > desc.stepOffset + levelTolerance;
+}
+
 // A move that ended higher than it started went up a step or a slope. It stands when
-// the touched point was within the step offset (constrained climbing) and the ground is
-// walkable; a touch on an edge is judged by the ground under the capsule's axis.
-bool CharacterController::climbAllowed(const glm::dvec3& start, const Attempt& attempt,
+// the touched point was within the step offset of what the capsule stood on
+// (constrained climbing) and the ground is walkable; a touch on an edge is judged by
+// the ground under the capsule's axis.
+bool CharacterController::climbAllowed(const glm::dvec3& start, double climbBase, const Attempt& attempt,
                                        const QueryFilter& filters) const
 {
     if (attempt.position.y - start.y <= levelTolerance || !attempt.onGround)
         return true;
     const Sweep& ground = attempt.ground;
-    const double startFoot = start.y - footOffset();
-    if (desc.climbingMode == ConstrainedClimbing && ground.point.y - startFoot > desc.stepOffset + levelTolerance)
+    if (tooHighToClimb(ground, climbBase))
         return false;
     if (ground.faceNormal.y >= desc.slopeLimit)
         return true;
@@ -373,6 +424,34 @@ bool CharacterController::climbAllowed(const glm::dvec3& start, const Attempt& a
     if (!scene.raycast(origin, glm::vec3(0, -1, 0), reach, below, filters))
         return true;
     return below.normal.y >= desc.slopeLimit;
+}
+
+// The lifted move was refused, or ran into something sideways: the lift itself may be
+// what blocked it (a beam or a sloping ceiling the raised head meets), so the move is
+// tried again without it, and lifted only as far as the overhead allows. The one that
+// gets furthest along the wanted direction wins; the lifted one on a tie.
+CharacterController::Attempt CharacterController::lowerAttempt(const glm::dvec3& motion, double climbBase,
+                                                               float minDistance, const QueryFilter& filters,
+                                                               bool liftedAllowed, Attempt lifted) const
+{
+    const glm::dvec3 wanted(motion.x, 0.0, motion.z);
+    auto progress = [&](const Attempt& a) { return glm::dot(a.position - position, wanted); };
+    std::vector<double> lifts{0.0};
+    const double underOverhang = lifted.liftMade - lifted.headroomShortfall - levelTolerance;
+    if (lifted.headroomShortfall > 0.0 && underOverhang > levelTolerance)
+        lifts.push_back(underOverhang);
+
+    std::optional<Attempt> best;
+    if (liftedAllowed)
+        best = std::move(lifted);
+    for (const double lift : lifts) {
+        Attempt other = tryMove(motion, lift, climbBase, minDistance, filters);
+        if (lift > 0.0 && !climbAllowed(position, climbBase, other, filters))
+            continue;
+        if (!best || progress(other) > progress(*best) + 1e-6 * glm::length(wanted))
+            best = std::move(other);
+    }
+    return std::move(*best);
 }
 
 void CharacterController::rideWithGround()
@@ -416,13 +495,22 @@ ControllerCollisionFlags CharacterController::move(const glm::vec3& displacement
         recoverFromOverlaps(filters);
 
     const bool walking = motion.x != 0.0 || motion.z != 0.0;
-    const double lift = grounded && walking ? desc.stepOffset : 0.0;
-    Attempt attempt = tryMove(motion, lift, minDistance, filters);
-    if (lift > 0.0 && !climbAllowed(position, attempt, filters))
-        attempt = tryMove(motion, 0.0, minDistance, filters);
+    // Resting on an edge, the capsule's lowest point hangs below what it stands on; steps
+    // are measured from the point of support, and the lift reaches that much higher.
+    const double support = grounded ? perch : 0.0;
+    const double climbBase = position.y - footOffset() + support;
+    const double lift = grounded && walking ? desc.stepOffset + support : 0.0;
+    Attempt attempt = tryMove(motion, lift, climbBase, minDistance, filters);
+    if (lift > 0.0) {
+        const bool climbed = climbAllowed(position, climbBase, attempt, filters);
+        if (!climbed || (attempt.flags & CollisionSides))
+            attempt = lowerAttempt(motion, climbBase, minDistance, filters, climbed, std::move(attempt));
+    }
 
     position = attempt.position;
     grounded = attempt.onGround;
+    perch = grounded ? std::clamp(attempt.ground.point.y - (position.y - footOffset()), 0.0, double(desc.radius))
+                     : 0.0;
     groundActor = nullptr;
     if (attempt.onGround && attempt.ground.actor && desc.behaviorCallback &&
         (desc.behaviorCallback->getBehaviorFlags(*attempt.ground.shape, *attempt.ground.actor) & CanRideOnObject)) {

@@ -127,9 +127,15 @@ private:
     bool sweep(const glm::dvec3& from, const glm::dvec3& to, const QueryFilter& filters, Sweep& hit) const;
     bool slide(glm::dvec3& pos, const glm::dvec3& motion, float minDistance, const QueryFilter& filters,
                Attempt& attempt) const;
-    Attempt tryMove(const glm::dvec3& displacement, double lift, float minDistance,
+    Attempt tryMove(const glm::dvec3& displacement, double lift, double climbBase, float minDistance,
                     const QueryFilter& filters) const;
-    bool climbAllowed(const glm::dvec3& start, const Attempt& attempt, const QueryFilter& filters) const;
+    void descend(glm::dvec3& pos, double drop, bool climbing, double climbBase, const QueryFilter& filters,
+                 Attempt& attempt) const;
+    bool tooHighToClimb(const Sweep& ground, double climbBase) const;
+    bool climbAllowed(const glm::dvec3& start, double climbBase, const Attempt& attempt,
+                      const QueryFilter& filters) const;
+    Attempt lowerAttempt(const glm::dvec3& motion, double climbBase, float minDistance, const QueryFilter& filters,
+                         bool liftedAllowed, Attempt lifted) const;
     void rideWithGround();
     void recoverFromOverlaps(const QueryFilter& filters);
     void syncKinematicBody();
@@ -139,6 +145,7 @@ private:
     CharacterControllerDesc desc;
     glm::dvec3 position{0.0};
     bool grounded = false;
+    double perch = 0.0;            // how far the point of support lies above the foot
     bool mayOverlap = true;        // moved without collision, or the world changed
     uint64_t seenGeneration = 0;   // the scene's query generation after the last move
     QueryFilter seenFilters;       // and the filters of that move

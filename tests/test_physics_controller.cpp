@@ -333,3 +333,170 @@ TEST(CharacterController, CreationRefusesDescriptionsItCannotHonour)
     desc.upDirection = {0.0f, 2.0f, 0.0f};
     EXPECT_NE(world.scene->createController(desc), nullptr);
 }
+
+namespace {
+
+// The frame times the controller must cope with: a slow machine, the usual monitor and
+// a fast one.
+constexpr float frameTimes[] = {1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 144.0f};
+
+// A flight of steps rising along +x from x = start, each riser high and tread deep,
+// with a landing at the top.
+Mesh stairs(int steps, float riser, float tread, float start = 1.0f)
+{
+    Mesh mesh;
+    for (int i = 0; i < steps; ++i)
+        mesh.box({start + float(i) * tread, 0.0f, -2.0f}, {start + float(steps) * tread + 3.0f, float(i + 1) * riser, 2.0f});
+    return mesh;
+}
+
+} // namespace
+
+TEST(CharacterController, PassesUnderOverhangsItsHeadClears)
+{
+    // The capsule stands 1.70 m with its skin; each case is a thing across the way.
+    struct Case {
+        const char* name;
+        Mesh (*build)();
+        bool passes;
+    };
+    const Case cases[] = {
+        {"beam at 1.75 m",
+         [] {
+             Mesh m;
+             m.box({2.0f, 1.75f, -3.0f}, {2.2f, 2.0f, 3.0f});
+             return m;
+         },
+         true},
+        {"pipe at 1.85 m, diamond section",
+         [] {
+             Mesh m;
+             m.quad({1.9f, 1.95f, -3.0f}, {1.9f, 1.95f, 3.0f}, {2.0f, 1.85f, 3.0f}, {2.0f, 1.85f, -3.0f});
+             m.quad({2.0f, 1.85f, -3.0f}, {2.0f, 1.85f, 3.0f}, {2.1f, 1.95f, 3.0f}, {2.1f, 1.95f, -3.0f});
+             return m;
+         },
+         true},
+        {"ceiling sloping down to 1.78 m",
+         [] {
+             Mesh m;
+             m.quad({1.0f, 2.6f, -3.0f}, {1.0f, 2.6f, 3.0f}, {2.0f, 1.78f, 3.0f}, {2.0f, 1.78f, -3.0f});
+             m.quad({2.0f, 1.78f, -3.0f}, {2.0f, 1.78f, 3.0f}, {6.0f, 1.78f, 3.0f}, {6.0f, 1.78f, -3.0f});
+             return m;
+         },
+         true},
+        {"10 cm step under a beam at 1.9 m",
+         [] {
+             Mesh m;
+             m.box({2.0f, 0.0f, -3.0f}, {6.0f, 0.1f, 3.0f});
+             m.box({2.0f, 1.9f, -3.0f}, {2.2f, 2.1f, 3.0f});
+             return m;
+         },
+         true},
+        {"beam at 1.65 m",
+         [] {
+             Mesh m;
+             m.box({2.0f, 1.65f, -3.0f}, {2.2f, 2.0f, 3.0f});
+             return m;
+         },
+         false},
+    };
+    for (const Case& c : cases)
+        for (const float dt : frameTimes)
+            for (const float speed : {walkSpeed, runSpeed}) {
+                SCOPED_TRACE(testing::Message() << c.name << ", frame 1/" << std::lround(1.0f / dt) << " s, "
+                                                << speed << " m/s");
+                PhysicsWorld world;
+                world.addFloor();
+                world.addStatic(c.build());
+                CharacterController* player = standingPlayer(*world.scene, {0.0, 0.0, 0.0});
+                moveFor(*player, {speed, 0.0f, 0.0f}, 1.5f, dt);
+                const glm::dvec3 foot = player->getFootPosition();
+                if (c.passes) {
+                    EXPECT_GT(foot.x, 3.0);
+                } else { // the rounded head stops under the beam's edge
+                    EXPECT_GT(player->getPosition().x, 1.7);
+                    EXPECT_LT(player->getPosition().x, 2.0);
+                }
+                EXPECT_GT(foot.y, -footTolerance);
+                EXPECT_LT(foot.y, 0.1 + footTolerance);
+            }
+}
+
+TEST(CharacterController, RunsAndWalksUpStairsWithoutHanging)
+{
+    struct Flight {
+        float riser, tread;
+    };
+    constexpr int steps = 8;
+    for (const Flight flight : {Flight{0.18f, 0.28f}, Flight{0.2f, 0.25f}, Flight{0.22f, 0.3f}, Flight{0.25f, 0.25f}})
+        for (const float dt : frameTimes)
+            for (const float speed : {walkSpeed, runSpeed})
+                for (const double start : {0.0, 0.05, 0.1, 0.15}) { // where the frames fall on the treads
+                    SCOPED_TRACE(testing::Message() << "riser " << flight.riser << ", tread " << flight.tread
+                                                    << ", frame 1/" << std::lround(1.0f / dt) << " s, " << speed
+                                                    << " m/s, start " << start);
+                    PhysicsWorld world;
+                    world.addFloor();
+                    world.addStatic(stairs(steps, flight.riser, flight.tread));
+                    CharacterController* player = standingPlayer(*world.scene, {start, 0.0, 0.0});
+                    const double top = steps * flight.riser;
+                    const double landing = 1.0 + steps * flight.tread;
+
+                    // The flight is climbed at nearly the speed of walking on the flat.
+                    const float allowed = float(landing + 0.5 - start) / speed * 1.15f;
+                    double previousX = player->getPosition().x;
+                    int stalled = 0, worstStall = 0;
+                    for (int frame = 0; frame < int(allowed / dt); ++frame) {
+                        moveFrame(*player, {speed, 0.0f, 0.0f}, dt);
+                        const glm::dvec3 foot = player->getFootPosition();
+                        stalled = foot.x - previousX < 0.25 * speed * dt ? stalled + 1 : 0;
+                        worstStall = std::max(worstStall, stalled);
+                        previousX = foot.x;
+                        // Never below the tread under the capsule's axis, never above the top.
+                        const int below = std::clamp(int(std::floor((foot.x - 1.0) / flight.tread)) + 1, 0, steps);
+                        ASSERT_GT(foot.y, below * flight.riser - footTolerance) << "frame " << frame;
+                        ASSERT_LT(foot.y, top + footTolerance) << "frame " << frame;
+                    }
+                    EXPECT_LE(worstStall, 1);
+                    EXPECT_GT(player->getFootPosition().x, landing + 0.5);
+                    EXPECT_NEAR(player->getFootPosition().y, top, footTolerance);
+                }
+}
+
+TEST(CharacterController, SlidesDownSteepGroundOnlyWhenForcedTo)
+{
+    struct Case {
+        float degrees;
+        NonWalkableMode mode;
+        bool slides;
+    };
+    const Case cases[] = {{55.0f, PreventClimbing, false},
+                          {55.0f, PreventClimbingAndForceSliding, true},
+                          {30.0f, PreventClimbingAndForceSliding, false}}; // walkable: stands
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.degrees << " degrees, mode " << c.mode);
+        PhysicsWorld world;
+        world.addFloor();
+        const float rise = 4.0f * std::tan(c.degrees * 0.01745329f); // rising along +x over 4 m
+        Mesh slope;
+        slope.quad({0.0f, 0.0f, -3.0f}, {0.0f, 0.0f, 3.0f}, {4.0f, rise, 3.0f}, {4.0f, rise, -3.0f});
+        world.addStatic(slope);
+        CharacterControllerDesc desc = playerDesc({2.0, 0.0, 0.0});
+        desc.nonWalkableMode = c.mode;
+        CharacterController* player = world.scene->createController(desc);
+        // Dropped onto the middle of the slope, then left standing for a second.
+        player->setFootPosition({2.0, 0.5 * rise + 0.3, 0.0});
+        for (int i = 0; i < 3; ++i)
+            moveFrame(*player, glm::vec3(0.0f));
+        const glm::dvec3 landed = player->getFootPosition();
+        moveFor(*player, glm::vec3(0.0f), 1.0f);
+        const glm::dvec3 after = player->getFootPosition();
+        if (c.slides) {
+            EXPECT_LT(after.x, landed.x - 0.5);
+            EXPECT_LT(after.y, landed.y - 0.5);
+        } else {
+            EXPECT_NEAR(after.x, landed.x, 1e-3);
+            EXPECT_NEAR(after.y, landed.y, 1e-3);
+        }
+    }
+}
