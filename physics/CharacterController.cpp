@@ -22,6 +22,12 @@ namespace {
 
 constexpr int maxSlideIterations = 4;
 constexpr int maxRecoveryIterations = 4;
+// The kinematic body pushes through a spring of this stiffness (N/m) and damping
+// (N s/m) rather than a rigid contact: its force grows with how far it has moved into
+// a loose body, so a crate pinned against a wall is pressed, not shot out, and one
+// under the feet is not driven through the floor.
+constexpr double pushStiffness = 1000.0;
+constexpr double pushDamping = 300.0;
 // Rises smaller than this count as level ground (sweep results wobble by about a
 // millimetre).
 constexpr double levelTolerance = 1e-3;
@@ -174,7 +180,7 @@ struct CharacterController::Attempt {
 };
 
 CharacterController::CharacterController(Scene& scene, const CharacterControllerDesc& desc)
-    : scene(scene), desc(desc), position(desc.position)
+    : scene(scene), desc(desc), position(desc.position), pusherPosition(desc.position)
 {
     // btCapsuleShape stands along +y with height meaning the cylinder part, as ours.
     capsule = std::make_unique<btCapsuleShape>(desc.radius, desc.height);
@@ -182,13 +188,16 @@ CharacterController::CharacterController(Scene& scene, const CharacterController
     probe = std::make_unique<btCollisionObject>();
     probe->setCollisionShape(skinCapsule.get());
 
+    const double scale = std::clamp(double(desc.scaleCoeff), 0.1, 1.0);
+    pusherCapsule = std::make_unique<btCapsuleShape>(desc.radius * scale, desc.height * scale);
     motionState = std::make_unique<btDefaultMotionState>(at(position));
-    btRigidBody::btRigidBodyConstructionInfo info(0.0, motionState.get(), capsule.get());
+    btRigidBody::btRigidBodyConstructionInfo info(0.0, motionState.get(), pusherCapsule.get());
     info.m_friction = desc.material.friction;
     info.m_restitution = desc.material.restitution;
     body = std::make_unique<btRigidBody>(info);
     body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     body->setActivationState(DISABLE_DEACTIVATION);
+    body->setContactStiffnessAndDamping(pushStiffness, pushDamping);
     BulletAccess::world(scene).addRigidBody(body.get(), KinematicGroup, DynamicGroup);
 }
 
@@ -219,8 +228,12 @@ void CharacterController::setPosition(const glm::dvec3& centre)
     position = centre;
     perch = 0.0;
     mayOverlap = true;
+    // A jump, not a motion: the body arrives at rest and shoves nothing on the way.
+    pusherPosition = position;
+    pusherTimeLeft = 0.0;
+    motionState->setWorldTransform(at(position));
     body->setWorldTransform(at(position));
-    syncKinematicBody();
+    body->setInterpolationWorldTransform(at(position));
 }
 
 void CharacterController::forgetActor(const Actor* actor)
@@ -229,11 +242,20 @@ void CharacterController::forgetActor(const Actor* actor)
         groundActor = nullptr;
 }
 
-void CharacterController::syncKinematicBody()
+void CharacterController::followInSimulation(double dt)
 {
-    // The simulation reads the kinematic pose from the motion state and turns the
-    // change since its last step into the body's velocity.
-    motionState->setWorldTransform(at(position));
+    // Spread over the frame the move was made for, so loose bodies are pushed at the
+    // walking speed whatever the frame and step rates are. The simulation reads the
+    // pose from the motion state and turns the change since its last step into the
+    // body's velocity.
+    if (pusherTimeLeft > dt) {
+        pusherPosition += (position - pusherPosition) * (dt / pusherTimeLeft);
+        pusherTimeLeft -= dt;
+    } else {
+        pusherPosition = position;
+        pusherTimeLeft = 0.0;
+    }
+    motionState->setWorldTransform(at(pusherPosition));
 }
 
 bool CharacterController::sweep(const glm::dvec3& from, const glm::dvec3& to, const QueryFilter& filters,
@@ -482,7 +504,7 @@ void CharacterController::recoverFromOverlaps(const QueryFilter& filters)
     }
 }
 
-ControllerCollisionFlags CharacterController::move(const glm::vec3& displacement, float minDistance, float,
+ControllerCollisionFlags CharacterController::move(const glm::vec3& displacement, float minDistance, float elapsed,
                                                    const QueryFilter& filters)
 {
     const glm::dvec3 motion = isFinite(displacement) ? glm::dvec3(displacement) : glm::dvec3(0.0);
@@ -517,7 +539,7 @@ ControllerCollisionFlags CharacterController::move(const glm::vec3& displacement
         groundActor = attempt.ground.actor;
         groundPose = groundActor->getGlobalPose();
     }
-    syncKinematicBody();
+    pusherTimeLeft = std::isfinite(elapsed) ? std::max(0.0, double(elapsed)) : 0.0;
     mayOverlap = false;
     seenGeneration = scene.getQueryGeneration();
     seenFilters = filters;

@@ -80,7 +80,11 @@ struct CharacterControllerDesc {
     float slopeLimit = 0.707f;   // cosine of the steepest walkable slope
     NonWalkableMode nonWalkableMode = PreventClimbing;
     ClimbingMode climbingMode = EasyClimbing;
-    PhysicsMaterial material{1.0f, 0.05f}; // of the body that pushes loose things
+    // The capsule stands in the simulation as a kinematic body of the same shape scaled
+    // by scaleCoeff about its centre: it shoves loose things aside while the capsule
+    // itself never collides with them, and it keeps clear of what lies at the feet.
+    float scaleCoeff = 0.8f;
+    PhysicsMaterial material{1.0f, 0.05f}; // of that body
     CharacterHitReport* reportCallback = nullptr;
     CharacterBehaviorCallback* behaviorCallback = nullptr;
 };
@@ -100,8 +104,8 @@ public:
 
     // Moves by displacement against the shapes that pass filters (only scene-query
     // shapes). A slide that would go on for less than minDistance is dropped. elapsed
-    // is the frame time; the kinematic body's velocity is worked out by the simulation
-    // from where the capsule ends, so it is accepted only for symmetry with the game.
+    // is the frame time the move stands for: the kinematic body follows the capsule
+    // over that much simulated time.
     ControllerCollisionFlags move(const glm::vec3& displacement, float minDistance, float elapsed,
                                   const QueryFilter& filters);
 
@@ -138,7 +142,7 @@ private:
                          bool liftedAllowed, Attempt lifted) const;
     void rideWithGround();
     void recoverFromOverlaps(const QueryFilter& filters);
-    void syncKinematicBody();
+    void followInSimulation(double dt); // before each simulation step
     double footOffset() const;
 
     Scene& scene;
@@ -153,7 +157,10 @@ private:
     Pose groundPose;
     std::unique_ptr<btCapsuleShape> capsule;     // the real capsule, swept by moves
     std::unique_ptr<btCapsuleShape> skinCapsule; // grown by the contact offset, for overlaps
+    std::unique_ptr<btCapsuleShape> pusherCapsule; // scaled by scaleCoeff, for the kinematic body
     std::unique_ptr<btCollisionObject> probe;    // carries skinCapsule in overlap tests
     std::unique_ptr<btDefaultMotionState> motionState;
     std::unique_ptr<btRigidBody> body;
+    glm::dvec3 pusherPosition{0.0}; // of the kinematic body, catching up with the capsule
+    double pusherTimeLeft = 0.0;    // simulated seconds it has left to do so
 };

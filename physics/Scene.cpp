@@ -308,6 +308,8 @@ void Scene::step(float dt)
 {
     if (!(dt > 0.0f) || !std::isfinite(dt))
         return;
+    for (const std::unique_ptr<CharacterController>& controller : controllers)
+        controller->followInSimulation(dt);
     // maxSubSteps 0: Bullet takes the whole dt as one step and interpolates nothing.
     world->stepSimulation(dt, 0, dt);
     for (const std::unique_ptr<Actor>& actor : actors) {

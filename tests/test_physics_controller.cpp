@@ -1,3 +1,4 @@
+#include "app/FixedStep.h"
 #include "test_physics_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -499,4 +500,125 @@ TEST(CharacterController, SlidesDownSteepGroundOnlyWhenForcedTo)
             EXPECT_NEAR(after.y, landed.y, 1e-3);
         }
     }
+}
+
+namespace {
+
+// A frame rate and the physics step the game would pair with it (the step is the
+// monitor's refresh time; a slow frame takes several steps).
+struct FrameRate {
+    float frame, step;
+};
+constexpr FrameRate frameRates[] = {{1.0f / 30.0f, 1.0f / 60.0f}, {1.0f / 60.0f, 1.0f / 60.0f}, {1.0f / 144.0f, 1.0f / 144.0f}};
+
+// The game's frame order: the player moves, then the simulation catches up in steps.
+struct FrameLoop {
+    PhysicsWorld& world;
+    CharacterController& player;
+    FrameRate rate;
+    FixedStepClock clock{rate.step};
+
+    void frame(const glm::vec3& velocity)
+    {
+        moveFrame(player, velocity, rate.frame);
+        for (int steps = clock.advance(rate.frame); steps > 0; --steps)
+            world.scene->step(rate.step);
+    }
+    template <typename Watch>
+    void run(const glm::vec3& velocity, float seconds, Watch watch)
+    {
+        for (int i = 0; i < int(std::lround(seconds / rate.frame)); ++i) {
+            frame(velocity);
+            watch();
+        }
+    }
+};
+
+} // namespace
+
+TEST(CharacterController, PushesACrateIntoAWallWithoutThrowingIt)
+{
+    for (const FrameRate rate : frameRates)
+        for (const float speed : {walkSpeed, runSpeed}) {
+            SCOPED_TRACE(testing::Message() << "frame 1/" << std::lround(1.0f / rate.frame) << " s, " << speed << " m/s");
+            PhysicsWorld world;
+            world.addFloor();
+            Mesh wall;
+            wall.box({3.0f, 0.0f, -5.0f}, {3.3f, 3.0f, 5.0f});
+            world.addStatic(wall);
+            Actor* crate = world.addLooseBox({1.0f, 0.25f, 0.0f}, glm::vec3(0.25f));
+            CharacterController* player = standingPlayer(*world.scene, {0.0, 0.0, 0.0});
+            FrameLoop loop{world, *player, rate};
+            loop.run(glm::vec3(0.0f), 0.5f, [] {}); // the crate settles
+
+            float fastest = 0.0f, deepest = 0.0f, widest = 0.0f, lowest = 1.0f, highest = 0.0f;
+            auto watch = [&] {
+                const glm::vec3 p = crate->getGlobalPose().p;
+                fastest = std::max(fastest, glm::length(crate->getLinearVelocity()));
+                deepest = std::max(deepest, p.x - (3.0f - 0.25f));
+                widest = std::max(widest, std::abs(p.z));
+                lowest = std::min(lowest, p.y);
+                highest = std::max(highest, p.y);
+            };
+            // Into the wall and on against it for two seconds, then back off and stand.
+            loop.run({speed, 0.0f, 0.0f}, 2.5f, watch);
+            EXPECT_LT(fastest, speed + 0.5f);
+            loop.run({-walkSpeed, 0.0f, 0.0f}, 1.0f, watch);
+            loop.run(glm::vec3(0.0f), 1.5f, watch);
+            // Pressed a few centimetres into the wall at most, never squeezed out sideways,
+            // up or down.
+            EXPECT_LT(deepest, 0.05f);
+            EXPECT_LT(widest, 1.0f);
+            EXPECT_GT(lowest, 0.18f);
+            EXPECT_LT(highest, 0.5f);
+            EXPECT_LT(glm::length(crate->getLinearVelocity()), 0.05f);
+            EXPECT_NEAR(crate->getGlobalPose().p.y, 0.25f, 0.02f);
+        }
+}
+
+TEST(CharacterController, WalksOverThinLooseBoxesWithoutDrivingThemThroughTheFloor)
+{
+    for (const FrameRate rate : frameRates)
+        for (const float height : {0.1f, 0.2f, 0.3f})
+            for (const float speed : {walkSpeed, runSpeed}) {
+                SCOPED_TRACE(testing::Message() << "frame 1/" << std::lround(1.0f / rate.frame) << " s, box "
+                                                << height << " m, " << speed << " m/s");
+                PhysicsWorld world;
+                world.addFloor();
+                const glm::vec3 half(0.3f, 0.5f * height, 0.3f);
+                Actor* box = world.addLooseBox({1.5f, half.y, 0.0f}, half);
+                CharacterController* player = standingPlayer(*world.scene, {0.0, 0.0, 0.0});
+                FrameLoop loop{world, *player, rate};
+                loop.run(glm::vec3(0.0f), 0.5f, [] {});
+
+                float fastest = 0.0f, lowest = half.y;
+                loop.run({speed, 0.0f, 0.0f}, 1.5f, [&] {
+                    fastest = std::max(fastest, glm::length(box->getLinearVelocity()));
+                    lowest = std::min(lowest, box->getGlobalPose().p.y);
+                });
+                EXPECT_LT(fastest, speed + 0.5f);
+                // A few centimetres of contact give are fine; sinking in is not.
+                EXPECT_GT(lowest, half.y - 0.04f);
+                // The player walked on unhindered.
+                EXPECT_NEAR(player->getPosition().x, speed * 1.5, 0.05);
+            }
+}
+
+TEST(CharacterController, PlacedNextToACrateLeavesItAtRest)
+{
+    // Put somewhere new (a respawn), the body arrives there without having moved: the
+    // crate it ends up touching is nudged aside, not struck at the speed of the jump.
+    PhysicsWorld world;
+    world.addFloor();
+    Actor* crate = world.addLooseBox({5.0f, 0.25f, 0.0f}, glm::vec3(0.25f));
+    CharacterController* player = standingPlayer(*world.scene, {0.0, 0.0, 0.0});
+    FrameLoop loop{world, *player, frameRates[1]};
+    loop.run(glm::vec3(0.0f), 0.5f, [] {});
+
+    // The pushing body (radius 0.16) overlaps the crate's side by a centimetre.
+    player->setFootPosition({5.0 + 0.25 + 0.16 - 0.01, 0.0, 0.0});
+    float fastest = 0.0f;
+    loop.run(glm::vec3(0.0f), 1.0f, [&] { fastest = std::max(fastest, glm::length(crate->getLinearVelocity())); });
+    EXPECT_LT(fastest, 0.5f);
+    EXPECT_NEAR(crate->getGlobalPose().p.x, 5.0f, 0.05f);
 }
