@@ -1,0 +1,91 @@
+#pragma once
+
+// The head-up display, and beside it the keeper of what the player carries and of the
+// game's screen state: the battery and its drain, the darkness that brings the ghost,
+// the inventory flags the puzzle objects read and write, and the loading, game-over and
+// end pictures. One instance lives for the whole run (the global `gui`).
+
+#include "player/GuiComponent.h"
+#include "player/GuiText.h"
+
+#include <AL/al.h>
+
+#include <memory>
+#include <string>
+
+class Shader;
+
+class Gui {
+public:
+    static constexpr float fullBatteryCharge = 60.0f; // seconds of light in one battery
+    static constexpr float lowBatteryCharge = 3.0f;   // the flashlight flickers from here on
+    static constexpr float ghostDarkness = 5.0f;      // darkness after which the ghost is heard
+    static constexpr float fatalDarkness = 9.0f;      // darkness after which the game is lost
+
+    // Needs a current OpenGL context and an initialised sound system. Loads the HUD
+    // pictures, the font (once per text line) and the HUD sounds; a picture or the font
+    // that cannot be loaded ends the process.
+    Gui(int W, int H);
+    ~Gui();
+    Gui(const Gui&) = delete;
+    Gui& operator=(const Gui&) = delete;
+
+    // Draws the full-window picture of the current screen state, or the HUD; the last
+    // drawing step of a frame.
+    void draw(float brightness);
+
+    // Once per frame with the frame time: battery drain and low-battery flicker, or the
+    // darkness, the ghost and the game over. Writes the camera's flashlightOn.
+    void update(float dt);
+
+    // Sets the centred message line; the empty text hides it.
+    void showMessage(const std::string& message);
+
+    // A battery found (false: one more spare) or the cheat (true: 99 spares).
+    void addBattery(bool cheat);
+
+    // The reload key: takes one spare battery, if there is one, and inserts it full.
+    // Returns whether a battery was inserted.
+    bool reload();
+
+    std::shared_ptr<Shader> componentShader;
+    std::shared_ptr<Shader> textShader;
+    float batteryCharge = fullBatteryCharge;
+    GuiComponent batteryIcon;
+    GuiComponent keyIcon;
+    GuiComponent resistanceIcon;
+    GuiComponent buttonIcon;
+    GuiComponent startScreen;
+    GuiComponent gameOverScreen;
+    GuiComponent endScreen;
+    bool showStartScreen = false;
+    bool gameOver = false;
+    bool gameEnded = false;
+    GuiText batteryCountText;
+    GuiText batteryPercentText;
+    GuiText messageText;
+    float flashlightFlickerTimer = 0.0f;
+    unsigned spareBatteries = 5;
+    bool hasKey = false;
+    bool hasButton = false;
+    bool hasResistance = false;
+    float darknessTime = 0.0f;
+    ALuint ghostSource = 0;
+    ALuint reloadSource = 0;
+    ALuint switchSource = 0;
+    ALuint ghostAttackBuffer = 0;
+    ALuint batteryReloadBuffer = 0;
+    ALuint flashlightOnBuffer = 0;
+    ALuint flashlightOffBuffer = 0;
+    bool ghostAttackPlayed = false;
+
+private:
+    void drainBattery(float charge);
+    void flickerFlashlight(float dt);
+    void advanceDarkness(float dt);
+    void playSwitch(ALuint buffer);
+    void refreshBatteryCount();
+};
+
+// The charge as the HUD shows it: whole per cent, truncated, in single precision, then " %".
+std::string batteryPercentLabel(float charge);
