@@ -2,6 +2,8 @@
 
 #include "render/Shader.h"
 
+Camera* camera = nullptr;
+Gui* gui = nullptr;
 float deltaTime = 0.0f;
 float lastCursorX = 0.0f;
 float lastCursorY = 0.0f;

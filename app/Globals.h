@@ -8,10 +8,14 @@
 #include <memory>
 #include <vector>
 
+class Camera;
+class Gui;
 class Object3D;
 class ParticleSystem;
 class Shader;
 
+extern Camera* camera;    // the player, made at start-up
+extern Gui* gui;          // HUD, inventory and screen state, made at start-up
 extern float deltaTime;   // length of the previous frame, seconds
 extern float lastCursorX; // previous cursor position, pixels
 extern float lastCursorY;

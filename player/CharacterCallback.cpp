@@ -1,0 +1,6 @@
+#include "player/CharacterCallback.h"
+
+CharacterBehaviorFlags CharacterCallback::getBehaviorFlags(const Shape&, const Actor&)
+{
+    return CanRideOnObject;
+}
