@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 
 Pose parseTransform(const std::string& text)
 {
@@ -52,7 +53,7 @@ GenericSection readGenericSection(const LevelReader& reader, const std::string& 
 }
 
 std::vector<int> choosePlacements(const LevelReader& reader, const std::string& section,
-                                  const GenericSection& generic, std::mt19937& engine)
+                                  const GenericSection& generic)
 {
     std::vector<int> chosen;
     if (generic.load == generic.size) {
@@ -70,6 +71,8 @@ std::vector<int> choosePlacements(const LevelReader& reader, const std::string& 
     }
     if (load <= 0)
         return chosen;
+    std::random_device device;
+    std::mt19937 engine(device());
     std::uniform_int_distribution<int> index(0, generic.size - 1);
     while (static_cast<int>(chosen.size()) < load) {
         int r = index(engine);

@@ -9,7 +9,6 @@
 
 #include <INIReader.h>
 
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,8 +54,9 @@ GenericSection readGenericSection(const LevelReader& reader, const std::string& 
 
 // The placement indices a generic section uses, in the order its objects are made:
 // every index 0 .. size - 1 when load equals size, otherwise load distinct indices drawn
-// uniformly from 0 .. size - 1 by the engine (no draw at all when load is 0 or less).
+// uniformly from 0 .. size - 1 with a fresh MT19937 seeded from the random device, so
+// each run of the game chooses anew (no draw at all when load is 0 or less).
 // A section that asks for more distinct places than it has (load above size, or size
 // below 1) could never finish drawing; it gets what it has, with one warning line.
 std::vector<int> choosePlacements(const LevelReader& reader, const std::string& section,
-                                  const GenericSection& generic, std::mt19937& engine);
+                                  const GenericSection& generic);
