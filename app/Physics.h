@@ -7,14 +7,7 @@
 
 #include "physics/Scene.h"
 
-#include <string>
-
 extern Scene* scene; // the one scene; null until initPhysics
 
-// Creates the scene or ends the process with the fatal message of the part that failed.
 void initPhysics();
 void releasePhysics();
-
-// The fatal end for a part of the world that could not be made ("foundation",
-// "physics", "cooking").
-[[noreturn]] void physicsCreationFailed(const std::string& part);

@@ -24,6 +24,19 @@ void setWindowIcon(GLFWwindow* window)
 
 } // namespace
 
+bool prepareGlContext()
+{
+    glewExperimental = GL_TRUE;
+    if (glewInit() != GLEW_OK)
+        return false;
+    // GLEW probes extensions through a call that core profiles reject; drop that error so
+    // the frame loop does not report it as ours.
+    glGetError();
+    // Glyph bitmaps and odd-sized pictures have rows that are not a multiple of 4 bytes.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    return true;
+}
+
 GLFWwindow* createWindow()
 {
     if (!glfwInit())
@@ -47,12 +60,8 @@ GLFWwindow* createWindow()
     setWindowIcon(window);
     glfwMakeContextCurrent(window);
 
-    glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK)
+    if (!prepareGlContext())
         fatalError("Failed to initialize glew.");
-    // GLEW probes extensions through a call that core profiles reject; drop that error so
-    // the frame loop does not report it as ours.
-    glGetError();
 
     glViewport(0, 0, static_cast<GLsizei>(settings.width), static_cast<GLsizei>(settings.height));
 

@@ -6,3 +6,9 @@ struct GLFWwindow;
 // context, GLEW loaded, the icon set, the cursor captured and the input callbacks
 // installed. Ends the process on any failure.
 GLFWwindow* createWindow();
+
+// For the context current on this thread: loads GLEW and sets the state every upload
+// relies on (rows of any byte length: unpack alignment 1, left so for good). False when
+// GLEW cannot load. The game's window and every hidden context of the tools and tests
+// go through it.
+bool prepareGlContext();

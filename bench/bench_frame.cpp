@@ -1,6 +1,7 @@
 // Frame passes on the GL driver: the scene pass into the two HDR targets, the ten blur
 // passes and the composite, at 1280x720 and 640x360; ours against the same frame with a
-// naive nine-fetch blur, in the same run.
+// naive nine-fetch blur, in the same run. Every stage is the game's own frame code
+// (render/FrameComposer); only the reference blur shader is the benchmark's.
 //
 // Run under a display (Mesa llvmpipe under Xvfb is what the numbers in the notes use):
 //   cmake -S . -B build -DDUSKHALL_BENCH=ON && cmake --build build --target bench_frame
@@ -13,11 +14,12 @@
 // (naive:0 ours, naive:1 the reference) and BM_Composite break the frame down.
 
 #include "app/Globals.h"
-#include "render/Bloom.h"
+#include "render/FrameComposer.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/ParticleSystem.h"
 #include "render/Shader.h"
+#include "support/HiddenGlContext.h"
 #include "world/Object3D.h"
 
 #include <GL/glew.h>
@@ -33,31 +35,64 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 namespace {
 
 const std::string benchDirectory = "/tmp/duskhall-bench-frame/";
 
-// The textbook blur the reference frame uses: nine fetches at whole-texel offsets.
-const char* naiveBlurSource = R"(#version 430 core
-uniform sampler2D image;
-uniform bool horizontal;
-in vec2 texCoord;
-out vec4 fragColor;
-const float weights[5] = float[](0.2270270270, 0.1945945946, 0.1216216216, 0.0540540541, 0.0162162162);
-void main()
+// The textbook blur the reference frame uses: one pass samples a Gaussian at whole-texel
+// offsets -4..4, nine fetches. It stands for the same bell as our pass, so the two
+// frames glow alike: our pass averages texels -2, -1, +1 and +2 with a quarter each,
+// a spread (variance) of (4 + 1 + 1 + 4) / 4 texels squared.
+constexpr double blurPassVariance = 2.5;
+constexpr int naiveBlurRadius = 4;
+
+// exp(-i^2 / (2 variance)) for i = 0..radius, scaled so the nine taps sum to one.
+std::vector<double> gaussianWeights()
 {
-    vec2 texel = 1.0 / vec2(textureSize(image, 0));
-    vec2 stepSize = horizontal ? vec2(texel.x, 0.0) : vec2(0.0, texel.y);
-    vec3 sum = texture(image, texCoord).rgb * weights[0];
-    for (int i = 1; i < 5; ++i) {
-        sum += texture(image, texCoord + stepSize * float(i)).rgb * weights[i];
-        sum += texture(image, texCoord - stepSize * float(i)).rgb * weights[i];
+    std::vector<double> weights;
+    double total = 0.0;
+    for (int i = 0; i <= naiveBlurRadius; ++i) {
+        weights.push_back(std::exp(-double(i * i) / (2.0 * blurPassVariance)));
+        total += i == 0 ? weights.back() : 2.0 * weights.back();
     }
-    fragColor = vec4(sum, 1.0);
+    for (double& w : weights)
+        w /= total;
+    return weights;
 }
-)";
+
+std::string naiveBlurSource()
+{
+    const std::vector<double> weights = gaussianWeights();
+    std::ostringstream source;
+    source.precision(10);
+    source << "#version 430 core\n"
+              "uniform sampler2D image;\n"
+              "uniform bool horizontal;\n"
+              "in vec2 texCoord;\n"
+              "out vec4 fragColor;\n"
+              "const float weights["
+           << weights.size() << "] = float[](";
+    for (size_t i = 0; i < weights.size(); ++i)
+        source << (i == 0 ? "" : ", ") << weights[i];
+    source << ");\n"
+              "void main()\n"
+              "{\n"
+              "    vec2 texel = 1.0 / vec2(textureSize(image, 0));\n"
+              "    vec2 stepSize = horizontal ? vec2(texel.x, 0.0) : vec2(0.0, texel.y);\n"
+              "    vec3 sum = texture(image, texCoord).rgb * weights[0];\n"
+              "    for (int i = 1; i < "
+           << weights.size()
+           << "; ++i) {\n"
+              "        sum += texture(image, texCoord + stepSize * float(i)).rgb * weights[i];\n"
+              "        sum += texture(image, texCoord - stepSize * float(i)).rgb * weights[i];\n"
+              "    }\n"
+              "    fragColor = vec4(sum, 1.0);\n"
+              "}\n";
+    return source.str();
+}
 
 void writePicture(const std::string& path, int side, int channels, auto pixel)
 {
@@ -72,7 +107,7 @@ void writePicture(const std::string& path, int side, int channels, auto pixel)
 void writeBenchFiles()
 {
     std::filesystem::create_directories(benchDirectory);
-    std::ofstream(benchDirectory + "naive_blur.frag") << naiveBlurSource;
+    std::ofstream(benchDirectory + "naive_blur.frag") << naiveBlurSource();
     // Stained concrete, its bumps, and a spark.
     writePicture(benchDirectory + "concrete.png", 256, 3, [](int x, int y, int c) {
         const int grain = (x * 73 + y * 151 + (x * y) % 97) % 41;
@@ -172,22 +207,10 @@ bool openWorld()
     if (world != nullptr)
         return world->window != nullptr;
     world = new BenchWorld;
-    if (!glfwInit())
-        return false;
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    world->window = glfwCreateWindow(1280, 720, "bench_frame", nullptr, nullptr);
+    world->window = openHiddenGlContext(1280, 720, "bench_frame");
     if (world->window == nullptr)
         return false;
-    glfwMakeContextCurrent(world->window);
-    glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK)
-        return false;
-    glGetError();
     glEnable(GL_DEPTH_TEST);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     writeBenchFiles();
     world->scene = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/phong.frag");
@@ -228,22 +251,11 @@ bool openWorld()
     return glGetError() == GL_NO_ERROR;
 }
 
-// Targets of the wanted size; the previous ones are released first.
+// Targets of the wanted size (the game's code releases the previous ones).
 void useResolution(int width, int height)
 {
     if (world->width == width && world->height == height)
         return;
-    if (sceneFramebuffer != 0) {
-        glDeleteFramebuffers(1, &sceneFramebuffer);
-        glDeleteFramebuffers(2, pingpongFramebuffers);
-        glDeleteTextures(2, sceneColorBuffers);
-        glDeleteTextures(2, pingpongColorBuffers);
-        glDeleteRenderbuffers(1, &sceneDepthBuffer);
-        glDeleteVertexArrays(1, &quadVao);
-        glDeleteBuffers(1, &quadPositionBuffer);
-        glDeleteBuffers(1, &quadUvBuffer);
-        quadVao = 0;
-    }
     settings.width = static_cast<uint32_t>(width);
     settings.height = static_cast<uint32_t>(height);
     createBloomBuffers();
@@ -263,48 +275,10 @@ void useResolution(int width, int height)
         world->sparks->update(deltaTime);
 }
 
-// The three stages of renderFrame, apart, so each can be timed on its own.
+// The three stages of the game's frame, apart, so each can be timed on its own.
 void scenePass()
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (Object3D* object : objects)
-        object->draw(deltaTime);
-    for (ParticleSystem* system : particleSystems)
-        system->draw(deltaTime, settings.brightness, world->camera);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-}
-
-void blurPasses()
-{
-    glUseProgram(blurShader->programId);
-    blurShader->setUniform("projectionMatrix", glm::ortho(0.0f, float(settings.width), 0.0f, float(settings.height), -1.0f, 1.0f));
-    glActiveTexture(GL_TEXTURE0);
-    bool horizontal = true;
-    for (int pass = 0; pass < blurPassCount; ++pass) {
-        glBindFramebuffer(GL_FRAMEBUFFER, pingpongFramebuffers[horizontal ? 1 : 0]);
-        blurShader->setUniform(horizontal ? 1 : 0, "horizontal");
-        horizontal = !horizontal;
-        glBindTexture(GL_TEXTURE_2D, pass == 0 ? sceneColorBuffers[1] : pingpongColorBuffers[horizontal ? 1 : 0]);
-        blurShader->setUniform(0, "image");
-        renderScreenQuad();
-    }
-}
-
-void compositePass()
-{
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glUseProgram(bloomShader->programId);
-    bloomShader->setUniform("projectionMatrix", glm::ortho(0.0f, float(settings.width), 0.0f, float(settings.height), -1.0f, 1.0f));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, sceneColorBuffers[0]);
-    bloomShader->setUniform(0, "scene");
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, pingpongColorBuffers[0]);
-    bloomShader->setUniform(1, "bloomBlur");
-    bloomShader->setUniform(1, "bloom");
-    renderScreenQuad();
+    renderScenePass(world->camera);
 }
 
 enum Variant { ours = 0, naive = 1 };
@@ -374,11 +348,11 @@ void BM_ScenePass(benchmark::State& state)
 void BM_BlurPasses(benchmark::State& state)
 {
     // The scene pass runs once first so the blur reads a real bright target.
-    measure(state, blurPasses, scenePass);
+    measure(state, renderBlurPasses, scenePass);
 }
 void BM_Composite(benchmark::State& state)
 {
-    measure(state, compositePass);
+    measure(state, renderComposite);
 }
 
 void resolutions(benchmark::internal::Benchmark* b, bool bothBlurs)

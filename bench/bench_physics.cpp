@@ -2,6 +2,7 @@
 // on a 20,000-triangle static mesh. Bullet's own btKinematicCharacterController makes
 // the same move on the same mesh in the same run, for comparison.
 
+#include "physics/BulletAccess.h" // Bullet's own controller needs our Bullet world
 #include "physics/CharacterController.h"
 #include "physics/Scene.h"
 
@@ -39,7 +40,7 @@ Shape* makeGround(Scene& scene)
             const uint32_t a = uint32_t(z * (cells + 1) + x), b = a + 1, c = a + cells + 1, d = c + 1;
             indices.insert(indices.end(), {a, c, b, b, c, d});
         }
-    Shape* ground = scene.createTriangleMeshShape(positions, indices, {0.5f, 0.5f, 0.6f});
+    Shape* ground = scene.createTriangleMeshShape(positions, indices, {0.5f, 0.6f});
     ground->setQueryFilterData({1, 0, 0, 0});
     return ground;
 }
@@ -88,7 +89,7 @@ void BM_ControllerMoveAndAimingRay(benchmark::State& state)
 void BM_BulletKinematicControllerMove(benchmark::State& state)
 {
     Level level;
-    btDiscreteDynamicsWorld* world = level.scene->bulletWorld();
+    btDiscreteDynamicsWorld* world = &BulletAccess::world(*level.scene);
     btGhostPairCallback ghostPairs;
     world->getBroadphase()->getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
 

@@ -1,5 +1,6 @@
 #include "physics/Actor.h"
 
+#include "physics/BulletAccess.h"
 #include "physics/BulletMath.h"
 #include "physics/Scene.h"
 #include "physics/Shape.h"
@@ -19,9 +20,7 @@ bool takesPart(const Shape& shape)
 
 void applyMaterial(btCollisionObject& object, const PhysicsMaterial& material)
 {
-    // Bullet keeps one friction coefficient; sliding friction is what resting contacts
-    // and pushes feel most.
-    object.setFriction(material.dynamicFriction);
+    object.setFriction(material.friction);
     object.setRestitution(material.restitution);
 }
 
@@ -53,7 +52,7 @@ void Actor::setGlobalPose(const Pose& newPose)
         body->setInterpolationWorldTransform(toBt(pose));
         body->activate(true);
         if (inScene)
-            scene.bulletWorld()->updateSingleAabb(body.get());
+            BulletAccess::world(scene).updateSingleAabb(body.get());
         return;
     }
     // Bodies resting on the old place and those in the way at the new one both need to
@@ -63,7 +62,7 @@ void Actor::setGlobalPose(const Pose& newPose)
     for (StaticPart& part : staticParts) {
         part.object->setWorldTransform(toBt(pose));
         if (inScene)
-            scene.bulletWorld()->updateSingleAabb(part.object.get());
+            BulletAccess::world(scene).updateSingleAabb(part.object.get());
     }
     wakeTouchingBodies();
 }
@@ -116,19 +115,19 @@ bool Actor::isSleeping() const
 
 void Actor::addToWorld()
 {
-    btDiscreteDynamicsWorld* world = scene.bulletWorld();
+    btDiscreteDynamicsWorld& world = BulletAccess::world(scene);
     if (dynamic) {
         if (compound->getNumChildShapes() == 0)
             return; // an empty body has no bounds; it waits for a shape
         const bool simulated = std::any_of(shapes.begin(), shapes.end(),
                                            [](const Shape* s) { return s->hasFlag(SimulationShape); });
-        world->addRigidBody(body.get(), simulated ? DynamicGroup : QueryOnlyGroup,
+        world.addRigidBody(body.get(), simulated ? DynamicGroup : QueryOnlyGroup,
                             simulated ? StaticGroup | DynamicGroup | KinematicGroup : 0);
         return;
     }
     for (StaticPart& part : staticParts) {
         const bool simulated = part.shape->hasFlag(SimulationShape);
-        world->addCollisionObject(part.object.get(), simulated ? StaticGroup : QueryOnlyGroup,
+        world.addCollisionObject(part.object.get(), simulated ? StaticGroup : QueryOnlyGroup,
                                   simulated ? DynamicGroup : 0);
     }
 }
@@ -137,14 +136,14 @@ void Actor::removeFromWorld()
 {
     if (!inScene)
         return;
-    btDiscreteDynamicsWorld* world = scene.bulletWorld();
+    btDiscreteDynamicsWorld& world = BulletAccess::world(scene);
     if (dynamic) {
         if (body->getBroadphaseHandle())
-            world->removeRigidBody(body.get());
+            world.removeRigidBody(body.get());
         return;
     }
     for (StaticPart& part : staticParts)
-        world->removeCollisionObject(part.object.get());
+        world.removeCollisionObject(part.object.get());
 }
 
 void Actor::rebuild()
@@ -159,7 +158,7 @@ void Actor::rebuild()
             if (!takesPart(*shape))
                 continue;
             auto object = std::make_unique<btCollisionObject>();
-            object->setCollisionShape(shape->bulletShape());
+            object->setCollisionShape(&BulletAccess::collisionShape(*shape));
             object->setWorldTransform(toBt(pose));
             object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
             object->setUserPointer(this);
@@ -176,7 +175,7 @@ void Actor::rebuildDynamicBody()
     auto newCompound = std::make_unique<btCompoundShape>(false, int(shapes.size()));
     for (Shape* shape : shapes)
         if (takesPart(*shape))
-            newCompound->addChildShape(btTransform::getIdentity(), shape->bulletShape());
+            newCompound->addChildShape(btTransform::getIdentity(), &BulletAccess::collisionShape(*shape));
     if (!body) {
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, newCompound.get(), defaultInertia);
         info.m_startWorldTransform = toBt(pose);
@@ -205,5 +204,5 @@ void Actor::wakeTouchingBodies()
         return;
     }
     for (StaticPart& part : staticParts)
-        scene.wakeBodiesNear(*part.object);
+        BulletAccess::wakeBodiesNear(scene, *part.object);
 }

@@ -14,7 +14,6 @@ class Shape;
 class btCollisionObject;
 class btCompoundShape;
 class btRigidBody;
-struct btDefaultMotionState;
 
 class Actor {
 public:
@@ -51,6 +50,7 @@ public:
 private:
     friend class Scene;
     friend class Shape;
+    friend struct BulletAccess;
     Actor(Scene& scene, const Pose& pose, bool dynamic);
 
     // Bullet objects of one attached shape on a static actor.

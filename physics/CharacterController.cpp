@@ -1,6 +1,8 @@
 #include "physics/CharacterController.h"
 
+#include "physics/BulletAccess.h"
 #include "physics/BulletMath.h"
+#include "physics/Finite.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
@@ -23,11 +25,6 @@ constexpr int maxRecoveryIterations = 4;
 // millimetre).
 constexpr double levelTolerance = 1e-3;
 
-bool isFinite(const glm::vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 btTransform at(const glm::dvec3& centre)
 {
     return btTransform(btQuaternion::getIdentity(), toBt(centre));
@@ -48,16 +45,16 @@ struct CapsuleSweepCallback : btCollisionWorld::ClosestConvexResultCallback {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
-        return Scene::objectPassesFilter(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+        return BulletAccess::objectPassesFilter(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
     {
         const btCollisionObject* object = result.m_hitCollisionObject;
         const int part = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        const Shape* shape = Scene::shapeOfHit(object, part);
-        const Actor* actor = Scene::actorOf(object);
-        if (!shape || !actor || !Scene::shapePassesFilter(*shape, *actor, filter))
+        const Shape* shape = BulletAccess::shapeOfHit(object, part);
+        const Actor* actor = BulletAccess::actorOf(object);
+        if (!shape || !actor || !BulletAccess::shapePassesFilter(*shape, *actor, filter))
             return m_closestHitFraction;
         const btVector3 normal = normalInWorldSpace
                                      ? result.m_hitNormalLocal
@@ -90,7 +87,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
-        return Scene::objectPassesFilter(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+        return BulletAccess::objectPassesFilter(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
     }
 
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
@@ -102,9 +99,9 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
         // A mesh hands over a single triangle, a compound one child: find the shape.
         const Shape* shape = static_cast<const Shape*>(other->getCollisionShape()->getUserPointer());
         if (!shape && !object->getCollisionShape()->isCompound())
-            shape = Scene::shapeOfHit(object, -1);
-        const Actor* actor = Scene::actorOf(object);
-        if (!shape || !actor || !Scene::shapePassesFilter(*shape, *actor, filter))
+            shape = BulletAccess::shapeOfHit(object, -1);
+        const Actor* actor = BulletAccess::actorOf(object);
+        if (!shape || !actor || !BulletAccess::shapePassesFilter(*shape, *actor, filter))
             return 0;
 
         double depth = -point.getDistance();
@@ -182,17 +179,17 @@ CharacterController::CharacterController(Scene& scene, const CharacterController
 
     motionState = std::make_unique<btDefaultMotionState>(at(position));
     btRigidBody::btRigidBodyConstructionInfo info(0.0, motionState.get(), capsule.get());
-    info.m_friction = desc.material.dynamicFriction;
+    info.m_friction = desc.material.friction;
     info.m_restitution = desc.material.restitution;
     body = std::make_unique<btRigidBody>(info);
     body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     body->setActivationState(DISABLE_DEACTIVATION);
-    scene.bulletWorld()->addRigidBody(body.get(), KinematicGroup, DynamicGroup);
+    BulletAccess::world(scene).addRigidBody(body.get(), KinematicGroup, DynamicGroup);
 }
 
 CharacterController::~CharacterController()
 {
-    scene.bulletWorld()->removeRigidBody(body.get());
+    BulletAccess::world(scene).removeRigidBody(body.get());
 }
 
 double CharacterController::footOffset() const
@@ -212,7 +209,7 @@ void CharacterController::setFootPosition(const glm::dvec3& foot)
 
 void CharacterController::setPosition(const glm::dvec3& centre)
 {
-    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z))
+    if (!isFinite(centre))
         return;
     position = centre;
     mayOverlap = true;
@@ -240,14 +237,14 @@ bool CharacterController::sweep(const glm::dvec3& from, const glm::dvec3& to, co
     if (start == end)
         return false;
     CapsuleSweepCallback callback(start, end, filters);
-    scene.bulletWorld()->convexSweepTest(capsule.get(), at(from), at(to), callback);
+    BulletAccess::world(scene).convexSweepTest(capsule.get(), at(from), at(to), callback);
     if (!callback.hasHit())
         return false;
     hit.fraction = std::clamp(double(callback.m_closestHitFraction), 0.0, 1.0);
     hit.point = toDvec3(callback.m_hitPointWorld);
     hit.normal = toDvec3(callback.m_hitNormalWorld.normalized());
     hit.shape = callback.hitShape;
-    hit.actor = Scene::actorOf(callback.m_hitCollisionObject);
+    hit.actor = BulletAccess::actorOf(callback.m_hitCollisionObject);
     hit.faceNormal = hit.normal;
     if (callback.triangle >= 0) {
         const glm::dvec3 local = hit.shape->triangleNormal(callback.triangle);
@@ -399,7 +396,7 @@ void CharacterController::recoverFromOverlaps(const QueryFilter& filters)
         probe->setWorldTransform(at(position));
         OverlapCallback callback(probe.get(), toBt(position), desc.radius + desc.contactOffset, 0.5 * desc.height,
                                  filters);
-        scene.bulletWorld()->contactTest(probe.get(), callback);
+        BulletAccess::world(scene).contactTest(probe.get(), callback);
         if (!callback.found || callback.pushOut.length2() <= 0.0)
             return;
         position += toDvec3(callback.pushOut.normalized()) * callback.shallowest;

@@ -52,7 +52,6 @@ public:
 
 enum CharacterBehaviorFlag : uint8_t {
     CanRideOnObject = 1, // standing on it, the capsule moves when the actor moves
-    SlideOnObject = 2,
 };
 using CharacterBehaviorFlags = uint8_t;
 
@@ -63,11 +62,14 @@ public:
     virtual CharacterBehaviorFlags getBehaviorFlags(const Shape& shape, const Actor& actor) = 0;
 };
 
+// On ground steeper than the slope limit the capsule never walks up; with forced
+// sliding it also slides down, even while standing still.
 enum NonWalkableMode { PreventClimbing, PreventClimbingAndForceSliding };
 enum ClimbingMode { EasyClimbing, ConstrainedClimbing };
 
 // The capsule's description; defaults are the physics layer's own, the game sets the
-// player's values. Only an upright capsule is supported: upDirection must be +y.
+// player's values. Only an upright capsule is supported: an upDirection other than +y
+// is refused by Scene::createController.
 struct CharacterControllerDesc {
     glm::dvec3 position{0.0};  // centre of the capsule
     glm::vec3 upDirection{0.0f, 1.0f, 0.0f};
@@ -78,8 +80,7 @@ struct CharacterControllerDesc {
     float slopeLimit = 0.707f;   // cosine of the steepest walkable slope
     NonWalkableMode nonWalkableMode = PreventClimbing;
     ClimbingMode climbingMode = EasyClimbing;
-    float density = 10.0f;       // of the kinematic body (it has no effect on a kinematic body)
-    PhysicsMaterial material{1.0f, 1.0f, 0.05f};
+    PhysicsMaterial material{1.0f, 0.05f}; // of the body that pushes loose things
     CharacterHitReport* reportCallback = nullptr;
     CharacterBehaviorCallback* behaviorCallback = nullptr;
 };
@@ -116,8 +117,6 @@ public:
     const CharacterControllerDesc& getDesc() const { return desc; }
     // The actor the capsule stood on after the last move, or null.
     Actor* getGroundActor() const { return groundActor; }
-    // The kinematic body that stands for the capsule in the simulation.
-    btRigidBody* getKinematicBody() const { return body.get(); }
 
 private:
     friend class Scene;

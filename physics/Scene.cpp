@@ -1,7 +1,9 @@
 #include "physics/Scene.h"
 
+#include "physics/BulletAccess.h"
 #include "physics/BulletMath.h"
 #include "physics/CharacterController.h"
+#include "physics/Finite.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
@@ -20,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 namespace {
 
@@ -42,9 +43,9 @@ constexpr double bounceThresholdVelocity = 2.0;
 // surface stays where the points put it.
 constexpr double hullMargin = 0.02;
 
-bool isFinite(const glm::vec3& v)
+bool finitePoint(const glm::vec3& p)
 {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    return isFinite(p);
 }
 
 struct HullPolygon {
@@ -117,27 +118,15 @@ bool isValidPose(const Pose& pose)
     return std::abs(lengthSquared - 1.0f) < 2e-3f;
 }
 
-std::unique_ptr<Scene> Scene::create(std::string* failedPart)
+std::unique_ptr<Scene> Scene::create()
 {
     std::unique_ptr<Scene> scene(new Scene());
-    try {
-        scene->configuration = std::make_unique<btDefaultCollisionConfiguration>();
-        scene->dispatcher = std::make_unique<btCollisionDispatcher>(scene->configuration.get());
-        scene->broadphase = std::make_unique<btDbvtBroadphase>();
-    } catch (const std::bad_alloc&) {
-        if (failedPart)
-            *failedPart = "foundation";
-        return nullptr;
-    }
-    try {
-        scene->solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-        scene->world = std::make_unique<btDiscreteDynamicsWorld>(
-            scene->dispatcher.get(), scene->broadphase.get(), scene->solver.get(), scene->configuration.get());
-    } catch (const std::bad_alloc&) {
-        if (failedPart)
-            *failedPart = "physics";
-        return nullptr;
-    }
+    scene->configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    scene->dispatcher = std::make_unique<btCollisionDispatcher>(scene->configuration.get());
+    scene->broadphase = std::make_unique<btDbvtBroadphase>();
+    scene->solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    scene->world = std::make_unique<btDiscreteDynamicsWorld>(scene->dispatcher.get(), scene->broadphase.get(),
+                                                             scene->solver.get(), scene->configuration.get());
     scene->world->setGravity(toBt(scene->gravity));
     scene->world->getSolverInfo().m_restitutionVelocityThreshold = bounceThresholdVelocity;
     gCalculateCombinedFrictionCallback = averageFriction;
@@ -213,7 +202,7 @@ Shape* Scene::createTriangleMeshShape(const std::vector<glm::vec3>& positions, c
     if (indices.size() < 3 || positions.empty() || positions.size() > size_t(INT32_MAX) ||
         indices.size() / 3 > size_t(INT32_MAX))
         return nullptr;
-    if (!std::all_of(positions.begin(), positions.end(), isFinite))
+    if (!std::all_of(positions.begin(), positions.end(), finitePoint))
         return nullptr;
     if (std::any_of(indices.begin(), indices.end(), [&](uint32_t i) { return i >= positions.size(); }))
         return nullptr;
@@ -236,7 +225,7 @@ Shape* Scene::createTriangleMeshShape(const std::vector<glm::vec3>& positions, c
 Shape* Scene::createConvexShape(const std::vector<glm::vec3>& points, const PhysicsMaterial& material,
                                 ShapeFlags flags)
 {
-    if (points.size() < 4 || !std::all_of(points.begin(), points.end(), isFinite))
+    if (points.size() < 4 || !std::all_of(points.begin(), points.end(), finitePoint))
         return nullptr;
     std::vector<double> coordinates;
     coordinates.reserve(points.size() * 3);
@@ -306,8 +295,10 @@ Shape* Scene::createSphereShape(float radius, const PhysicsMaterial& material, S
 
 CharacterController* Scene::createController(const CharacterControllerDesc& desc)
 {
-    if (!(desc.radius > 0.0f) || !(desc.height >= 0.0f) || !std::isfinite(desc.position.x) ||
-        !std::isfinite(desc.position.y) || !std::isfinite(desc.position.z))
+    const bool upright = desc.upDirection.x == 0.0f && desc.upDirection.z == 0.0f && desc.upDirection.y > 0.0f &&
+                         std::isfinite(desc.upDirection.y);
+    if (!(desc.radius > 0.0f) || !(desc.height >= 0.0f) || !(desc.stepOffset >= 0.0f) || !isFinite(desc.position) ||
+        !upright)
         return nullptr;
     controllers.push_back(std::unique_ptr<CharacterController>(new CharacterController(*this, desc)));
     return controllers.back().get();
@@ -329,12 +320,22 @@ void Scene::step(float dt)
     }
 }
 
-Actor* Scene::actorOf(const btCollisionObject* object)
+btDiscreteDynamicsWorld& BulletAccess::world(const Scene& scene)
+{
+    return *scene.world;
+}
+
+btCollisionShape& BulletAccess::collisionShape(const Shape& shape)
+{
+    return *shape.collisionShape;
+}
+
+Actor* BulletAccess::actorOf(const btCollisionObject* object)
 {
     return object ? static_cast<Actor*>(object->getUserPointer()) : nullptr;
 }
 
-const Shape* Scene::shapeOfHit(const btCollisionObject* object, int childIndex)
+const Shape* BulletAccess::shapeOfHit(const btCollisionObject* object, int childIndex)
 {
     const btCollisionShape* shape = object->getCollisionShape();
     if (shape->isCompound()) {
@@ -346,14 +347,14 @@ const Shape* Scene::shapeOfHit(const btCollisionObject* object, int childIndex)
     return static_cast<const Shape*>(shape->getUserPointer());
 }
 
-bool Scene::shapePassesFilter(const Shape& shape, const Actor& actor, const QueryFilter& filter)
+bool BulletAccess::shapePassesFilter(const Shape& shape, const Actor& actor, const QueryFilter& filter)
 {
     if (actor.isDynamic() ? !filter.includeDynamic : !filter.includeStatic)
         return false;
     return shape.hasFlag(SceneQueryShape) && passesQueryFilter(shape.getQueryFilterData(), filter.data);
 }
 
-bool Scene::objectPassesFilter(const btCollisionObject* object, const QueryFilter& filter)
+bool BulletAccess::objectPassesFilter(const btCollisionObject* object, const QueryFilter& filter)
 {
     const Actor* actor = actorOf(object);
     if (!actor)
@@ -366,14 +367,14 @@ bool Scene::objectPassesFilter(const btCollisionObject* object, const QueryFilte
                        [&](const Shape* s) { return shapePassesFilter(*s, *actor, filter); });
 }
 
-void Scene::wakeBodiesNear(const btCollisionObject& object)
+void BulletAccess::wakeBodiesNear(const Scene& scene, const btCollisionObject& object)
 {
     btVector3 low, high;
     object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
     const btVector3 slack(0.05, 0.05, 0.05);
     low -= slack;
     high += slack;
-    const btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    const btCollisionObjectArray& objects = scene.world->getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i) {
         btRigidBody* body = btRigidBody::upcast(objects[i]);
         if (!body || body->isStaticOrKinematicObject())
@@ -395,15 +396,15 @@ struct FilteredRayCallback : btCollisionWorld::ClosestRayResultCallback {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
-        return Scene::objectPassesFilter(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+        return BulletAccess::objectPassesFilter(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
     {
         const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        const Shape* shape = Scene::shapeOfHit(result.m_collisionObject, child);
-        const Actor* actor = Scene::actorOf(result.m_collisionObject);
-        if (!shape || !actor || !Scene::shapePassesFilter(*shape, *actor, filter))
+        const Shape* shape = BulletAccess::shapeOfHit(result.m_collisionObject, child);
+        const Actor* actor = BulletAccess::actorOf(result.m_collisionObject);
+        if (!shape || !actor || !BulletAccess::shapePassesFilter(*shape, *actor, filter))
             return m_closestHitFraction;
         hitShape = shape;
         return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
@@ -420,12 +421,12 @@ struct ContainingShapeFinder : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override
     {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        Actor* actor = Scene::actorOf(object);
-        if (!actor || !Scene::objectPassesFilter(object, filter))
+        Actor* actor = BulletAccess::actorOf(object);
+        if (!actor || !BulletAccess::objectPassesFilter(object, filter))
             return true;
         const glm::dvec3 local = toDvec3(object->getWorldTransform().invXform(point));
         for (Shape* shape : actor->getShapes()) {
-            if (Scene::shapePassesFilter(*shape, *actor, filter) && shape->containsLocalPoint(local)) {
+            if (BulletAccess::shapePassesFilter(*shape, *actor, filter) && shape->containsLocalPoint(local)) {
                 found = shape;
                 foundActor = actor;
                 return false;
@@ -464,7 +465,7 @@ bool Scene::raycast(const glm::vec3& origin, const glm::vec3& direction, float m
     world->rayTest(from, to, callback);
     if (!callback.hasHit())
         return false;
-    hit.actor = actorOf(callback.m_collisionObject);
+    hit.actor = BulletAccess::actorOf(callback.m_collisionObject);
     hit.shape = const_cast<Shape*>(callback.hitShape);
     hit.position = toVec3(callback.m_hitPointWorld);
     hit.normal = toVec3(callback.m_hitNormalWorld.normalized());

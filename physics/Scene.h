@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 class CharacterController;
@@ -23,8 +22,6 @@ class btCollisionConfiguration;
 class btCollisionDispatcher;
 class btConstraintSolver;
 class btDiscreteDynamicsWorld;
-class btCollisionObject;
-struct btOverlappingPairCallback;
 
 // Which shapes a query sees: scene-query shapes of the chosen actor kinds that pass the
 // filter words (see passesQueryFilter).
@@ -46,20 +43,11 @@ struct RaycastHit {
     float distance = 0.0f;
 };
 
-// Broadphase groups; a pair is considered only when each side's group is in the other's
-// mask, so static geometry never pairs with static geometry or the player's body.
-enum CollisionGroup : int {
-    StaticGroup = 1,
-    DynamicGroup = 2,
-    KinematicGroup = 4,
-    QueryOnlyGroup = 8,
-};
-
 class Scene {
 public:
-    // Builds an empty world with gravity (0, -9.81, 0). Returns null and names the part
-    // that failed in failedPart ("foundation", "physics") when Bullet cannot be set up.
-    static std::unique_ptr<Scene> create(std::string* failedPart = nullptr);
+    // Builds an empty world with gravity (0, -9.81, 0). Bullet's set-up reports no
+    // failure of its own; running out of memory ends the game as anywhere else.
+    static std::unique_ptr<Scene> create();
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -88,7 +76,9 @@ public:
     Shape* createSphereShape(float radius, const PhysicsMaterial& material,
                              ShapeFlags flags = SceneQueryShape);
 
-    // The player's capsule; see CharacterController.h.
+    // The player's capsule; see CharacterController.h. Null for a radius that is not
+    // positive, a negative height or step offset, a non-finite position, or an up
+    // direction other than +y.
     CharacterController* createController(const CharacterControllerDesc& desc);
 
     // Advances the simulation by exactly one step of dt seconds (no sub-stepping).
@@ -106,17 +96,8 @@ public:
     uint64_t getQueryGeneration() const { return queryGeneration; }
     void queryShapesChanged() { ++queryGeneration; }
 
-    // For tools and benchmarks that need Bullet itself.
-    btDiscreteDynamicsWorld* bulletWorld() const { return world.get(); }
-
-    // Layer internals.
-    static const Shape* shapeOfHit(const btCollisionObject* object, int childIndex);
-    static Actor* actorOf(const btCollisionObject* object);
-    static bool objectPassesFilter(const btCollisionObject* object, const QueryFilter& filter);
-    static bool shapePassesFilter(const Shape& shape, const Actor& actor, const QueryFilter& filter);
-    void wakeBodiesNear(const btCollisionObject& object);
-
 private:
+    friend struct BulletAccess;
     Scene() = default;
     Shape* keep(std::unique_ptr<Shape> shape);
 

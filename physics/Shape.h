@@ -37,9 +37,10 @@ enum ShapeFlag : uint8_t {
 };
 using ShapeFlags = uint8_t;
 
+// Bullet's contacts have one friction coefficient, used while resting and sliding
+// alike; the game's materials never tell the two apart.
 struct PhysicsMaterial {
-    float staticFriction = 0.5f;
-    float dynamicFriction = 0.5f;
+    float friction = 0.5f;
     float restitution = 0.6f;
 };
 
@@ -73,8 +74,8 @@ public:
     // The actors this shape is attached to, in attachment order.
     const std::vector<Actor*>& getActors() const { return actors; }
 
-    // Layer internals: the Bullet geometry and the point-inside test of solid shapes.
-    btCollisionShape* bulletShape() const { return collisionShape.get(); }
+    // Whether a point in the shape's frame lies inside a solid shape (sphere, hull);
+    // never for a mesh, which is a surface.
     bool containsLocalPoint(const glm::dvec3& point) const;
     // Unit normal of one triangle of a mesh in the shape's frame; zero if out of range.
     glm::dvec3 triangleNormal(int triangle) const;
@@ -82,6 +83,7 @@ public:
 private:
     friend class Scene;
     friend class Actor;
+    friend struct BulletAccess;
     Shape(ShapeKind kind, ShapeFlags flags, const PhysicsMaterial& material);
 
     ShapeKind kind;

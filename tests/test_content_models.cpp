@@ -71,7 +71,6 @@ class ContentModelsGl : public GlTest {};
 
 TEST_F(ContentModelsGl, EveryModelLoadsWithoutWarningWithAllMaterialsAndMaps)
 {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (const std::string& path : modelFiles()) {
         SCOPED_TRACE(path);
         // A missing map would end the process inside the loader; name it first.

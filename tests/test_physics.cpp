@@ -24,20 +24,6 @@ TEST(PhysicsWorld, InitPhysicsMakesTheOneSceneAndReleaseFreesIt)
     EXPECT_EQ(child.output, "");
 }
 
-TEST(PhysicsWorld, CreationFailuresEndWithTheirMessage)
-{
-    struct Case {
-        const char* part;
-        const char* message;
-    };
-    for (const Case& c : {Case{"foundation", "PxCreateFoundation failed!"}, Case{"physics", "PxCreatePhysics failed!"},
-                          Case{"cooking", "PxCreateCooking failed!"}}) {
-        const ChildResult child = runInChild([&] { physicsCreationFailed(c.part); }, "\n");
-        EXPECT_EQ(child.output, std::string(c.message) + "\nPress ENTER to close this window.\n");
-        EXPECT_EQ(child.exitCode, 255);
-    }
-}
-
 TEST(PhysicsWorld, OneStepAdvancesExactlyItsLength)
 {
     PhysicsWorld world;

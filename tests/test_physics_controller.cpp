@@ -305,3 +305,31 @@ TEST(CharacterController, PushesLooseBoxesItDoesNotSee)
     EXPECT_GT(box->getGlobalPose().p.x, restX + 1.0f);
     EXPECT_GT(box->getGlobalPose().p.y, 0.0f);
 }
+
+TEST(CharacterController, CreationRefusesDescriptionsItCannotHonour)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(CharacterControllerDesc&);
+    };
+    const Case cases[] = {
+        {"tilted up direction", [](CharacterControllerDesc& d) { d.upDirection = {0.0f, 1.0f, 0.1f}; }},
+        {"up direction along x", [](CharacterControllerDesc& d) { d.upDirection = {1.0f, 0.0f, 0.0f}; }},
+        {"upside down", [](CharacterControllerDesc& d) { d.upDirection = {0.0f, -1.0f, 0.0f}; }},
+        {"zero radius", [](CharacterControllerDesc& d) { d.radius = 0.0f; }},
+        {"negative height", [](CharacterControllerDesc& d) { d.height = -0.1f; }},
+        {"negative step offset", [](CharacterControllerDesc& d) { d.stepOffset = -0.1f; }},
+        {"position not finite", [](CharacterControllerDesc& d) { d.position.y = NAN; }},
+    };
+    PhysicsWorld world;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CharacterControllerDesc desc = playerDesc({0.0, 1.0, 0.0});
+        c.spoil(desc);
+        EXPECT_EQ(world.scene->createController(desc), nullptr);
+    }
+    // Any length of +y is upright.
+    CharacterControllerDesc desc = playerDesc({0.0, 1.0, 0.0});
+    desc.upDirection = {0.0f, 2.0f, 0.0f};
+    EXPECT_NE(world.scene->createController(desc), nullptr);
+}

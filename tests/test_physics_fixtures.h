@@ -20,8 +20,8 @@ constexpr float fallSpeed = 9.81f;
 const FilterData solid{1, 0, 0, 0};
 const FilterData usable{0, 2, 0, 0};
 const FilterData solidUsable{1, 2, 0, 0};
-const PhysicsMaterial staticMaterial{0.5f, 0.5f, 0.6f};
-const PhysicsMaterial looseMaterial{0.5f, 0.5f, 0.7f};
+const PhysicsMaterial staticMaterial{0.5f, 0.6f};
+const PhysicsMaterial looseMaterial{0.5f, 0.7f};
 constexpr ShapeFlags staticFlags = SimulationShape | SceneQueryShape | VisualizationShape;
 
 struct Mesh {

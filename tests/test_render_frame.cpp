@@ -1,7 +1,7 @@
 // Whole frames through the bloom passes on a real GL context, read back from the window.
 
 #include "app/Globals.h"
-#include "render/Bloom.h"
+#include "render/FrameComposer.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/ParticleSystem.h"
@@ -68,7 +68,7 @@ protected:
         settings.height = height;
         settings.brightness = 1.0f;
         glEnable(GL_DEPTH_TEST);
-        if (sceneFramebuffer == 0)
+        if (frameTargets().sceneFramebuffer == 0)
             createBloomBuffers();
         blurShader = std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/blur.frag");
         bloomShader = std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/bloom.frag");
@@ -140,7 +140,7 @@ TEST_F(FrameTest, GlowSpreadsOnlyWithBloom)
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
     glGetUniformiv(bloomShader->programId, glGetUniformLocation(bloomShader->programId, "bloom"), &bloomFlag);
     EXPECT_EQ(active, GL_TEXTURE1);
-    EXPECT_EQ(bound, static_cast<GLint>(pingpongColorBuffers[0]));
+    EXPECT_EQ(bound, static_cast<GLint>(frameTargets().pingpongColorBuffers[0]));
     EXPECT_EQ(current, static_cast<GLint>(bloomShader->programId));
     EXPECT_EQ(bloomFlag, 0);
 }

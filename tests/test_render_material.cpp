@@ -211,7 +211,6 @@ TEST_F(MeshTest, TexturesUploadByChannelCount)
         GLint internalFormat; // 0: no image
     };
     const Case cases[] = {{1, GL_R8}, {2, 0}, {3, GL_RGB8}, {4, GL_RGBA8}};
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channels);

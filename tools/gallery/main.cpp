@@ -11,6 +11,7 @@
 #include "render/Mesh.h"
 #include "render/ObjLoader.h"
 #include "render/Shader.h"
+#include "support/HiddenGlContext.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -242,25 +243,11 @@ int main(int argc, char** argv)
 {
     const std::filesystem::path output = argc > 1 ? argv[1] : "gallery";
     std::filesystem::create_directories(output);
-    if (!glfwInit()) {
-        std::fprintf(stderr, "gallery: no window system (run it under xvfb-run)\n");
-        return 1;
-    }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(64, 64, "duskhall-gallery", nullptr, nullptr);
+    GLFWwindow* window = openHiddenGlContext(64, 64, "duskhall-gallery");
     if (window == nullptr) {
-        std::fprintf(stderr, "gallery: no OpenGL 4.3 core context\n");
+        std::fprintf(stderr, "gallery: no OpenGL 4.3 core context (run it under xvfb-run)\n");
         return 1;
     }
-    glfwMakeContextCurrent(window);
-    glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK)
-        return 1;
-    glGetError();
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     makeTarget();
     auto shader = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/phong.frag");
 

@@ -1,0 +1,199 @@
+#include "render/FrameComposer.h"
+
+#include "app/Fatal.h"
+#include "app/Globals.h"
+#include "render/ParticleSystem.h"
+#include "render/Shader.h"
+#include "world/Object3D.h"
+
+#include <GLFW/glfw3.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace {
+
+// The window-sized quad's GL names; vao is 0 until the quad is first drawn.
+struct ScreenQuad {
+    GLuint vao = 0;
+    GLuint positionBuffer = 0;
+    GLuint uvBuffer = 0;
+};
+
+FrameTargets targets;
+ScreenQuad quad;
+
+// Passes alternate starting horizontal into [1], so an even count ends in [0].
+constexpr int lastBlurTarget = blurPassCount % 2 == 0 ? 0 : 1;
+
+GLsizei targetWidth()
+{
+    return static_cast<GLsizei>(settings.width);
+}
+
+GLsizei targetHeight()
+{
+    return static_cast<GLsizei>(settings.height);
+}
+
+void allocateColorTarget(GLuint texture)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, targetWidth(), targetHeight(), 0, GL_RGB, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void requireComplete()
+{
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glfwTerminate();
+        fatalError("Framebuffer not complete.");
+    }
+}
+
+glm::mat4 screenProjection()
+{
+    return glm::ortho(0.0f, static_cast<float>(settings.width), 0.0f, static_cast<float>(settings.height), -1.0f,
+                      1.0f);
+}
+
+void createScreenQuad()
+{
+    const float w = static_cast<float>(settings.width);
+    const float h = static_cast<float>(settings.height);
+    const float positions[] = {0.0f, h, 0.0f, 0.0f, w, h, w, 0.0f};
+    const float uvs[] = {0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+    glGenVertexArrays(1, &quad.vao);
+    glBindVertexArray(quad.vao);
+    glGenBuffers(1, &quad.positionBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, quad.positionBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof positions, positions, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glGenBuffers(1, &quad.uvBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, quad.uvBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof uvs, uvs, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+}
+
+} // namespace
+
+void createBloomBuffers()
+{
+    releaseBloomBuffers();
+
+    glGenFramebuffers(1, &targets.sceneFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, targets.sceneFramebuffer);
+    glGenTextures(2, targets.sceneColorBuffers);
+    for (GLenum i = 0; i < 2; ++i) {
+        allocateColorTarget(targets.sceneColorBuffers[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, targets.sceneColorBuffers[i],
+                               0);
+    }
+    glGenRenderbuffers(1, &targets.sceneDepthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, targets.sceneDepthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, targetWidth(), targetHeight());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targets.sceneDepthBuffer);
+    const GLenum attachments[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, attachments);
+    requireComplete();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    glGenFramebuffers(2, targets.pingpongFramebuffers);
+    glGenTextures(2, targets.pingpongColorBuffers);
+    for (int i = 0; i < 2; ++i) {
+        glBindFramebuffer(GL_FRAMEBUFFER, targets.pingpongFramebuffers[i]);
+        allocateColorTarget(targets.pingpongColorBuffers[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets.pingpongColorBuffers[i], 0);
+        requireComplete();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void releaseBloomBuffers()
+{
+    // GL ignores the name 0, so this is safe before anything was made.
+    glDeleteFramebuffers(1, &targets.sceneFramebuffer);
+    glDeleteFramebuffers(2, targets.pingpongFramebuffers);
+    glDeleteTextures(2, targets.sceneColorBuffers);
+    glDeleteTextures(2, targets.pingpongColorBuffers);
+    glDeleteRenderbuffers(1, &targets.sceneDepthBuffer);
+    glDeleteVertexArrays(1, &quad.vao);
+    glDeleteBuffers(1, &quad.positionBuffer);
+    glDeleteBuffers(1, &quad.uvBuffer);
+    targets = FrameTargets{};
+    quad = ScreenQuad{};
+}
+
+const FrameTargets& frameTargets()
+{
+    return targets;
+}
+
+void renderScreenQuad()
+{
+    if (quad.vao == 0)
+        createScreenQuad();
+    glBindVertexArray(quad.vao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+}
+
+void renderScenePass(const CameraMatrices& camera)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, targets.sceneFramebuffer);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (Object3D* object : objects)
+        object->draw(deltaTime);
+    // After every object, so particles are depth-tested against the whole scene.
+    for (ParticleSystem* system : particleSystems)
+        system->draw(deltaTime, settings.brightness, camera);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void renderBlurPasses()
+{
+    glUseProgram(blurShader->programId);
+    blurShader->setUniform("projectionMatrix", screenProjection());
+    glActiveTexture(GL_TEXTURE0);
+    bool horizontal = true;
+    bool first = true;
+    for (int pass = 0; pass < blurPassCount; ++pass) {
+        glBindFramebuffer(GL_FRAMEBUFFER, targets.pingpongFramebuffers[horizontal ? 1 : 0]);
+        blurShader->setUniform(horizontal ? 1 : 0, "horizontal");
+        horizontal = !horizontal;
+        glBindTexture(GL_TEXTURE_2D,
+                      first ? targets.sceneColorBuffers[1] : targets.pingpongColorBuffers[horizontal ? 1 : 0]);
+        blurShader->setUniform(0, "image");
+        renderScreenQuad();
+        first = false;
+    }
+}
+
+void renderComposite()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glUseProgram(bloomShader->programId);
+    bloomShader->setUniform("projectionMatrix", screenProjection());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, targets.sceneColorBuffers[0]);
+    bloomShader->setUniform(0, "scene");
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, targets.pingpongColorBuffers[lastBlurTarget]);
+    bloomShader->setUniform(1, "bloomBlur");
+    bloomShader->setUniform(bloomEnabled ? 1 : 0, "bloom");
+    renderScreenQuad();
+}
+
+void renderFrame(const CameraMatrices& camera)
+{
+    renderScenePass(camera);
+    renderBlurPasses();
+    renderComposite();
+
+    // The HUD (gui->draw with settings.brightness) goes here, on top of the composite,
+    // once the HUD exists.
+}
