@@ -89,7 +89,7 @@ TEST(LevelReader, PlacementsAndGenericKeys)
                                                       "1 = 9 9 9 1 0 0 0\n"
                                                       "[Odd]\n"
                                                       "type = nine\n"
-                                                      "size = 2.5\n");
+                                                      "size = many\n");
     const LevelReader reader(path);
     expectPose(readPlacement(reader, "batteries", "1"), {-4, 0.8f, 3.25f}, {0, 0.7071f, 0, 0.7071f},
                "case-insensitive names, first line of a doubled key");
@@ -114,7 +114,7 @@ TEST(LevelReader, RefusesPlacementsThatCannotBePoses)
                                                        "0 =\n"
                                                        "1 = 0 0 0 2 0 0 0\n"
                                                        "2 = 0 nan 0 1 0 0 0\n"
-                                                       "3 = 0 0 0 1 0 0\n"
+                                                       "3 = 1 2 3\n"
                                                        "4 = 1 2 3 0.7071 0 0.7071 0\n");
     const LevelReader reader(path);
     const char* refused[] = {"0", "1", "2", "3"};

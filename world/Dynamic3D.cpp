@@ -31,7 +31,7 @@ Dynamic3D::Dynamic3D(const Object3D& prototype, const Pose& pose) : Object3D(pro
 Shape* Dynamic3D::buildShape(const char* collisionPath)
 {
     const std::vector<glm::vec3> points = readObjPositions(collisionPath);
-    Shape* hull = scene->createConvexShape(points, PhysicsMaterial{0.5f, 0.5f, 0.7f}, SimulationShape);
+    Shape* hull = scene->createConvexShape(points, PhysicsMaterial{0.5f, 0.7f}, SimulationShape);
     if (hull == nullptr)
         fatalError(std::string("Unable to create convex mesh") + collisionPath);
     hull->setSimulationFilterData(FilterData{1, 0, 0, 0});

@@ -52,8 +52,8 @@ protected:
     void placeActor(Actor* newActor, Shape* newShape, const std::string& modelPath);
 };
 
-// The shape settings every kind starts from: friction 0.5 / 0.5, restitution 0.6.
-inline constexpr PhysicsMaterial sceneryMaterial{0.5f, 0.5f, 0.6f};
+// The shape settings every kind starts from: friction 0.5, restitution 0.6.
+inline constexpr PhysicsMaterial sceneryMaterial{0.5f, 0.6f};
 inline constexpr ShapeFlags sceneryShapeFlags = SimulationShape | SceneQueryShape | VisualizationShape;
 
 // The filter marks other parts test: query word0 1 solid (the player collides), query
