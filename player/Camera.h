@@ -53,6 +53,11 @@ public:
     void setCameraUniforms(const std::shared_ptr<Shader>& shader);
     void setPointLightUniforms(const std::shared_ptr<Shader>& shader);
 
+    // Steps 1-6 of updatePlayer, everything but the HUD: the fall and the capsule move
+    // (hit reports arrive during it), the listener at the eye, a due footstep, the neon
+    // flicker. Kept apart so the body can be exercised without a HUD.
+    void update(float dt);
+
     // The neon tube's flicker timer, advanced by dt; stands still until power returns.
     void updateNeonFlicker(float dt);
 
@@ -64,6 +69,10 @@ public:
     ALuint concreteStepBuffers[5] = {0, 0, 0, 0, 0};
     ALuint waterStepBuffers[5] = {0, 0, 0, 0, 0};
     ALuint humBuffer = 0;
+    // The sample each footstep source plays at its next start. OpenAL refuses a new
+    // buffer for a source that is still sounding, so the choice waits here and the
+    // buffer is attached right before the source is started.
+    ALuint stepSamples[2] = {0, 0};
     bool stepDue = false;
     bool onConcrete = true;         // the last ground touched is not water
     int nextStepSource = 0;         // index of the footstep source played at the next step
@@ -93,6 +102,10 @@ public:
     float yaw = -90.0f; // degrees; -90 looks along -z
     float pitch = 0.0f; // degrees, within -89..89
 };
+
+// The player as the start-up makes it from the settings: their field of view, the
+// window's aspect ratio, the start position (0, 0.5, 0), then the flashlight's values.
+Camera* createCamera();
 
 // The player's capsule as the game makes it, centred on centre: radius 0.2, cylinder
 // 1.29, step 0.25, skin 0.005, constrained climbing. Callbacks are left unset.
