@@ -197,8 +197,13 @@ protected:
             loadSection(reader, section, sceneShader);
     }
 
-    std::shared_ptr<Shader> sceneShader =
-        std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/phong.frag");
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        sceneShader = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/phong.frag");
+    }
+
+    std::shared_ptr<Shader> sceneShader;
 };
 
 std::vector<glm::vec3> positionsOf(const std::vector<Object3D*>& list)

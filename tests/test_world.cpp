@@ -2,7 +2,9 @@
 // collider, copies sharing their prototype's model and shape, the collision file rule
 // and the fatal end of a hull that cannot be made.
 
+#include "app/Globals.h"
 #include "physics/Actor.h"
+#include "player/Camera.h"
 #include "physics/Scene.h"
 #include "render/Shader.h"
 #include "support/ChildProcess.h"
@@ -12,14 +14,21 @@
 #include "world/Static3D.h"
 #include "world/Water3D.h"
 
+#include <AL/alut.h>
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 namespace {
 
 class ObjectTest : public WorldTest {
 protected:
-    std::shared_ptr<Shader> sceneShader =
-        std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/phong.frag");
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        sceneShader = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/phong.frag");
+    }
+
+    std::shared_ptr<Shader> sceneShader;
     const Pose pose{Quat{0.0f, 0.7071068f, 0.0f, 0.7071068f}, glm::vec3(1.0f, 2.0f, 3.0f)};
 };
 
@@ -82,8 +91,7 @@ TEST_F(ObjectTest, EachKindGetsItsActorShapeMarksAndMaterial)
         EXPECT_EQ(shape.getFlags(), e.flags);
         EXPECT_EQ(shape.getQueryFilterData(), e.query);
         EXPECT_EQ(shape.getSimulationFilterData(), e.simulation);
-        EXPECT_EQ(shape.getMaterial().staticFriction, 0.5f);
-        EXPECT_EQ(shape.getMaterial().dynamicFriction, 0.5f);
+        EXPECT_EQ(shape.getMaterial().friction, 0.5f);
         EXPECT_EQ(shape.getMaterial().restitution, e.restitution);
         EXPECT_FALSE(e.object->meshes.empty());
         EXPECT_TRUE(e.object->visible);
@@ -160,4 +168,93 @@ TEST_F(ObjectTest, HullThatCannotBeMadeEndsTheGameNamingTheCollisionFile)
     const ChildResult r = runInChild([&] { crate.buildShape(flat.c_str()); });
     EXPECT_EQ(r.exitCode, 255);
     EXPECT_EQ(r.output, "Unable to create convex mesh" + flat + "\nPress ENTER to close this window.\n");
+}
+
+namespace {
+
+// Drawing needs the player's camera for its view and light uniforms.
+class DrawTest : public ObjectTest {
+protected:
+    void SetUp() override
+    {
+        ObjectTest::SetUp();
+        ASSERT_TRUE(alutInit(nullptr, nullptr)) << alutGetErrorString(alutGetError());
+        camera = new Camera(45.0f, 640.0f / 360.0f, glm::vec3(0.0f, 0.5f, 0.0f));
+    }
+    void TearDown() override
+    {
+        delete camera;
+        camera = nullptr;
+        alutExit();
+        ObjectTest::TearDown();
+    }
+
+    // Samples the object's draw wrote to the window, and the program current afterwards.
+    std::pair<GLuint, GLint> drawCounted(Object3D& object)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glEnable(GL_DEPTH_TEST);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+        object.draw(0.016f);
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint samples = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+        glDeleteQueries(1, &query);
+        GLint current = -1;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        return {samples, current};
+    }
+
+    glm::mat4 uniformMatrix(const char* name)
+    {
+        glm::mat4 m(0.0f);
+        glGetUniformfv(sceneShader->programId, glGetUniformLocation(sceneShader->programId, name), &m[0][0]);
+        return m;
+    }
+};
+
+} // namespace
+
+TEST_F(DrawTest, DrawsAtTheActorsPoseWithTheCameraAndNothingWhileHidden)
+{
+    const Pose inView(Quat{0.0f, 0.3826834f, 0.0f, 0.9238795f}, camera->eyePosition() + glm::vec3(0.2f, 0.0f, -2.0f));
+    Static3D box("assets/box.obj", inView, sceneShader);
+
+    const auto [samples, current] = drawCounted(box);
+    EXPECT_GT(samples, 100u);
+    EXPECT_EQ(current, 0);
+    EXPECT_EQ(uniformMatrix("modelMatrix"), inView.toMatrix());
+    EXPECT_EQ(uniformMatrix("viewMatrix"), camera->getViewMatrix());
+    EXPECT_EQ(uniformMatrix("projectionMatrix"), camera->projection);
+
+    // The drawing follows the actor: moved behind the player, nothing reaches the window.
+    box.actor->setGlobalPose(Pose(camera->eyePosition() + glm::vec3(0.0f, 0.0f, 3.0f)));
+    EXPECT_EQ(drawCounted(box).first, 0u);
+    EXPECT_EQ(uniformMatrix("modelMatrix"), box.actor->getGlobalPose().toMatrix());
+
+    // Hidden: no program switch and no uniform, so the previous matrix stays.
+    box.actor->setGlobalPose(inView);
+    box.visible = false;
+    const std::shared_ptr<Shader> other =
+        std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/blur.frag");
+    glUseProgram(other->programId);
+    const auto [hiddenSamples, hiddenCurrent] = drawCounted(box);
+    EXPECT_EQ(hiddenSamples, 0u);
+    EXPECT_EQ(hiddenCurrent, static_cast<GLint>(other->programId));
+    glUseProgram(0);
+    EXPECT_NE(uniformMatrix("modelMatrix"), inView.toMatrix());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(DrawTest, ObjectWithoutColliderIsStillDrawn)
+{
+    const std::string path = writeFixture("points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n");
+    Static3D points(path.c_str(), Pose(camera->eyePosition() + glm::vec3(0.0f, 0.0f, -2.0f)), sceneShader);
+    ASSERT_EQ(points.shape, nullptr);
+    EXPECT_EQ(drawCounted(points).second, 0);
+    EXPECT_EQ(uniformMatrix("modelMatrix"), points.actor->getGlobalPose().toMatrix());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
