@@ -158,6 +158,8 @@ public:
     {
     }
 
+    Shape* buildShape(const char*) override { return nullptr; }
+
     void draw(float) override
     {
         glUseProgram(shader->programId);

@@ -58,8 +58,10 @@ void Mesh::draw(const std::shared_ptr<Shader>& shader) const
 
 void Mesh::deleteGpuObjects()
 {
-    const GLuint buffers[] = {positionBuffer, normalBuffer, indexBuffer, uvBuffer, tangentBuffer};
-    glDeleteBuffers(5, buffers);
+    // One call per buffer, in this order; copies of a mesh repeat the deletion of the
+    // same names, which OpenGL ignores.
+    for (GLuint* buffer : {&positionBuffer, &normalBuffer, &indexBuffer, &uvBuffer, &tangentBuffer})
+        glDeleteBuffers(1, buffer);
     glDeleteVertexArrays(1, &vao);
     positionBuffer = normalBuffer = indexBuffer = uvBuffer = tangentBuffer = vao = 0;
 }

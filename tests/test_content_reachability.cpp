@@ -1,16 +1,20 @@
 // Walks the shipped level with the player's real capsule controller: a flood fill over
-// the floor from the start, one short controller move at a time, against the level's
-// own collision meshes. Every item place must lie within reach of the eye (1.5 m) from
+// the floor from the start, one short controller move at a time, against the level as
+// the game builds it. Every item place must lie within reach of the eye (1.5 m) from
 // somewhere the capsule got to; the key and the button without passing the locked door,
-// the resistor only once that door is open; the
-// elevator panel once the elevator's leaves have slid apart; and the capsule never
-// leaves the building or falls through a floor.
+// the resistor only once that door is open; the elevator panel once the elevator's
+// leaves have slid apart; and the capsule never leaves the building or falls through a
+// floor.
 
+#include "level/LevelReader.h"
+#include "level/SceneAssembly.h"
 #include "physics/CharacterController.h"
 #include "physics/Scene.h"
-#include "render/ObjLoader.h"
+#include "render/Shader.h"
 #include "test_content_models_level.h"
+#include "test_level_support.h"
 #include "test_physics_fixtures.h"
+#include "world/Static3D.h"
 
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
@@ -28,45 +32,39 @@ constexpr float reach = 1.5f;
 constexpr float cell = 0.3f;
 const FilterData solid{1, 0, 0, 0};
 
+// The parts that block the player and move during the puzzle.
 struct LevelWorld {
-    std::unique_ptr<Scene> scene = Scene::create();
     Actor* door = nullptr;
     Actor* leftLeaf = nullptr;
     Actor* rightLeaf = nullptr;
-
-    Actor* addSolid(const std::string& path, const Pose& pose)
-    {
-        const MeshData mesh = readObjTriangles(path.c_str());
-        Shape* shape = scene->createTriangleMeshShape(mesh.positions, mesh.indices, PhysicsMaterial{});
-        EXPECT_NE(shape, nullptr) << path;
-        if (shape == nullptr)
-            return nullptr;
-        shape->setQueryFilterData(solid);
-        Actor* actor = scene->createStaticActor(pose);
-        actor->attachShape(*shape);
-        scene->addActor(*actor);
-        return actor;
-    }
 };
 
-// Everything that stops the player: static scenery, water, the door, the switch box and
-// the elevator's leaves (the items, the panel and the loose crates do not).
-void buildSolids(LevelWorld& world)
+// The level as the game assembles it (scenery, water, loose crates, the part copies);
+// the door, the switch box and the elevator's leaves block the player like static
+// scenery, so they stand here as Static3D at the places the level file gives them.
+LevelWorld buildLevel()
 {
-    for (const LevelSection& s : readLevelSections("assets/positions.ini")) {
-        if (s.type != 9 && s.type != 6 && s.type != 4)
-            continue;
-        for (const Pose& pose : s.placements) {
-            Actor* actor = world.addSolid(s.path, pose);
-            if (s.type == 4)
-                world.door = actor;
-        }
+    buildScene();
+    const LevelReader reader(positionsFilePath);
+    const std::shared_ptr<Shader> shader = objects.front()->shader;
+    auto addSolid = [&](const std::string& path, const Pose& pose) {
+        Static3D* object = new Static3D(path.c_str(), pose, shader);
+        objects.push_back(object);
+        EXPECT_NE(object->shape, nullptr) << path;
+        return object->actor;
+    };
+    LevelWorld world;
+    for (const std::string& section : reader.Sections()) {
+        const GenericSection generic = readGenericSection(reader, section);
+        if (generic.type == 4)
+            for (int i = 0; i < generic.size; ++i)
+                world.door = addSolid(generic.path, readPlacement(reader, section, std::to_string(i)));
     }
-    const LevelFile level("assets/positions.ini");
-    world.addSolid(level.get("ElectricBox", "path"), parsePlacementText(level.get("ElectricBox", "0")));
-    const Pose doors = parsePlacementText(level.get("ElevatorDoors", "0"));
-    world.leftLeaf = world.addSolid(level.get("ElevatorDoors", "pathLeft"), doors);
-    world.rightLeaf = world.addSolid(level.get("ElevatorDoors", "pathRight"), doors);
+    addSolid(reader.Get("ElectricBox", "path", ""), readPlacement(reader, "ElectricBox", "0"));
+    const Pose doors = readPlacement(reader, "ElevatorDoors", "0");
+    world.leftLeaf = addSolid(reader.Get("ElevatorDoors", "pathLeft", ""), doors);
+    world.rightLeaf = addSolid(reader.Get("ElevatorDoors", "pathRight", ""), doors);
+    return world;
 }
 
 using Cell = std::tuple<int, int>;
@@ -122,13 +120,13 @@ CharacterController* makePlayer(Scene& scene)
 
 } // namespace
 
-TEST(ContentReachability, EveryItemPlaceCanBeReachedInTheOrderThePuzzleNeeds)
+using ContentReachability = WorldTest;
+
+TEST_F(ContentReachability, EveryItemPlaceCanBeReachedInTheOrderThePuzzleNeeds)
 {
-    LevelWorld world;
-    ASSERT_NE(world.scene, nullptr);
-    buildSolids(world);
+    const LevelWorld world = buildLevel();
     ASSERT_NE(world.door, nullptr);
-    CharacterController* player = makePlayer(*world.scene);
+    CharacterController* player = makePlayer(*scene);
     ASSERT_NE(player, nullptr);
     // The game's start: the capsule settles on the corridor floor.
     for (int i = 0; i < 30; ++i)

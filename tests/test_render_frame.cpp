@@ -37,6 +37,8 @@ public:
         mesh.emplace_back(data, std::move(material));
     }
 
+    Shape* buildShape(const char*) override { return nullptr; }
+
     void draw(float) override
     {
         if (!visible)

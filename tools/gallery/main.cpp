@@ -7,15 +7,20 @@
 //     xvfb-run -a -s "-screen 0 1920x1080x24" ./build-content/tools/duskhall_gallery [OUTPUT_DIR]
 // OUTPUT_DIR defaults to gallery/ and is created if missing.
 
+#include "app/Globals.h"
+#include "app/Physics.h"
+#include "level/LevelReader.h"
+#include "level/SceneAssembly.h"
+#include "physics/Actor.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/ObjLoader.h"
 #include "render/Shader.h"
 #include "support/HiddenGlContext.h"
+#include "world/NoCollision3D.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
-#include <INIReader.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <stb/stb_image_write.h>
 
@@ -168,73 +173,44 @@ glm::vec3 viewDirection(const std::string& name)
     return {0.8f, 0.55f, 1.0f};
 }
 
-Pose parsePlacement(const std::string& text)
-{
-    float v[7] = {0, 0, 0, 0, 0, 0, 0};
-    std::sscanf(text.c_str(), "%f %f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
-    return Pose(Quat{v[4], v[5], v[6], v[3]}, glm::vec3(v[0], v[1], v[2]));
-}
-
-// Section names in the order the file gives them (this inih has no list of sections).
-std::vector<std::string> sectionNames(const std::string& path)
-{
-    std::vector<std::string> names;
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr)
-        return names;
-    char line[512];
-    while (std::fgets(line, sizeof line, file) != nullptr) {
-        const std::string text = line;
-        const size_t open = text.find('['), close = text.find(']');
-        if (open == 0 && close != std::string::npos)
-            names.push_back(text.substr(1, close - 1));
-    }
-    std::fclose(file);
-    return names;
-}
-
+// The level as the game assembles it, plus the puzzle's fixed parts (the elevator's
+// leaves, the switch box and the button panel) as plain models where the level file
+// puts them.
 struct LevelScene {
-    std::vector<std::unique_ptr<std::vector<Mesh>>> models;
-    std::vector<Placed> closed; // elevator shut
-    std::vector<Placed> open;   // elevator leaves slid apart, inserted pieces shown
+    std::vector<Object3D*> fixed;  // always drawn
+    std::vector<Object3D*> shut;   // the leaves, closed
+    std::vector<Object3D*> opened; // the leaves slid apart and the inserted pieces
 };
 
-LevelScene loadLevel()
+LevelScene loadLevel(const std::shared_ptr<Shader>& shader)
 {
+    buildScene();
     LevelScene level;
-    INIReader reader("assets/positions.ini");
-    auto load = [&](const std::string& path) {
-        level.models.push_back(std::make_unique<std::vector<Mesh>>(loadObj(path.c_str())));
-        return level.models.back().get();
-    };
-    auto both = [&](std::vector<Mesh>* meshes, const Pose& pose) {
-        level.closed.push_back({meshes, pose});
-        level.open.push_back({meshes, pose});
-    };
-    for (const std::string& section : sectionNames("assets/positions.ini")) {
-        const long type = reader.GetInteger(section, "type", -1);
-        if (type < 0 || type > 9 || type == 3 || type == 5)
-            continue;
-        std::vector<Mesh>* meshes = load(reader.Get(section, "path", "assets/box.obj"));
-        const long size = reader.GetInteger(section, "size", 1);
-        for (long i = 0; i < size; ++i)
-            both(meshes, parsePlacement(reader.Get(section, std::to_string(i), "0 0 0 1 0 0 0")));
-    }
-    const Pose doors = parsePlacement(reader.Get("ElevatorDoors", "0", "0 0 0 1 0 0 0"));
-    std::vector<Mesh>* left = load(reader.Get("ElevatorDoors", "pathLeft", ""));
-    std::vector<Mesh>* right = load(reader.Get("ElevatorDoors", "pathRight", ""));
-    level.closed.push_back({left, doors});
-    level.closed.push_back({right, doors});
-    level.open.push_back({left, doors * Pose(glm::vec3(0, 0, 0.95f))});
-    level.open.push_back({right, doors * Pose(glm::vec3(0, 0, -0.95f))});
+    for (Object3D* object : objects)
+        (object->visible ? level.fixed : level.opened).push_back(object);
+    for (Object3D* object : level.opened)
+        object->visible = true;
+
+    const LevelReader reader(positionsFilePath);
+    auto place = [&](const std::string& path, const Pose& pose) { return new NoCollision3D(path.c_str(), pose, shader); };
     for (const char* section : {"ElectricBox", "ButtonPanel"})
-        both(load(reader.Get(section, "path", "")), parsePlacement(reader.Get(section, "0", "")));
-    for (const char* section : {"Resistance", "Button"}) {
-        std::vector<Mesh>* meshes = load(reader.Get(section, "path", ""));
-        both(meshes, parsePlacement(reader.Get(section, "shown", "")));
-        level.open.push_back({meshes, parsePlacement(reader.Get(section, "hidden", ""))});
-    }
+        level.fixed.push_back(place(reader.Get(section, "path", ""), readPlacement(reader, section, "0")));
+    const Pose doors = readPlacement(reader, "ElevatorDoors", "0");
+    const std::string left = reader.Get("ElevatorDoors", "pathLeft", "");
+    const std::string right = reader.Get("ElevatorDoors", "pathRight", "");
+    level.shut = {place(left, doors), place(right, doors)};
+    level.opened.push_back(place(left, doors * Pose(glm::vec3(0, 0, 0.95f))));
+    level.opened.push_back(place(right, doors * Pose(glm::vec3(0, 0, -0.95f))));
     return level;
+}
+
+std::vector<Placed> placedObjects(const std::vector<Object3D*>& a, const std::vector<Object3D*>& b)
+{
+    std::vector<Placed> placed;
+    for (const std::vector<Object3D*>* list : {&a, &b})
+        for (Object3D* object : *list)
+            placed.push_back({&object->meshes, object->actor->getGlobalPose()});
+    return placed;
 }
 
 } // namespace
@@ -272,7 +248,10 @@ int main(int argc, char** argv)
     }
 
     // The assembled level, seen from the player's eye height.
-    const LevelScene level = loadLevel();
+    initPhysics();
+    const LevelScene level = loadLevel(shader);
+    const std::vector<Placed> closedLevel = placedObjects(level.fixed, level.shut);
+    const std::vector<Placed> openLevel = placedObjects(level.fixed, level.opened);
     const struct {
         const char* name;
         View view;
@@ -295,8 +274,9 @@ int main(int argc, char** argv)
             light.pointColour = {0.7f, 0.9f, 1.0f};
             light.pointPosition = {-6.0f, 1.8f, 0.0f};
         }
-        render(shader, v.open ? level.open : level.closed, v.view, light, output / (std::string(v.name) + ".png"));
+        render(shader, v.open ? openLevel : closedLevel, v.view, light, output / (std::string(v.name) + ".png"));
     }
+    releaseSceneGpuObjects();
     glfwDestroyWindow(window);
     glfwTerminate();
     return 0;

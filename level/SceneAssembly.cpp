@@ -1,0 +1,121 @@
+#include "level/SceneAssembly.h"
+
+#include "app/Globals.h"
+#include "render/ParticleSystem.h"
+#include "render/Shader.h"
+#include "world/Dynamic3D.h"
+#include "world/NoCollision3D.h"
+#include "world/Static3D.h"
+#include "world/Water3D.h"
+
+
+Object3D* sectionPrototype = nullptr;
+
+namespace {
+
+// The switch box's sparks: an endless glowing spray from its broken contact.
+ParticleSystem* makeSparkSystem()
+{
+    return new ParticleSystem(15, 0.75f, glm::vec3(-4.325f, 1.415f, -1.687f), glm::vec3(0.55f, 0.3f, 0.0f), 0.005f,
+                              0.1f, 1.0f, 5.0f, true, true, "assets/particles/spark.png");
+}
+
+// The burst where an item is taken; the items move it to themselves before bursting.
+ParticleSystem* makeHandSystem()
+{
+    return new ParticleSystem(3, 0.45f, glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(0.0f, 0.5f, 0.0f), 0.1f, 0.1f, 1.0f,
+                              2.5f, false, false, "assets/particles/hand.png");
+}
+
+// A puzzle part's loose model: the copy on view from the start, and the copy its holder
+// shows once the part is put in, hidden until then. Both without collider.
+struct PartCopies {
+    NoCollision3D* shown = nullptr;
+    NoCollision3D* hidden = nullptr;
+};
+
+PartCopies placePartCopies(const LevelReader& reader, const std::string& section, const std::string& defaultPath,
+                           const std::shared_ptr<Shader>& sceneShader)
+{
+    PartCopies copies;
+    const std::string path = reader.Get(section, "path", defaultPath);
+    copies.shown = new NoCollision3D(path.c_str(), readPlacement(reader, section, "shown"), sceneShader);
+    objects.push_back(copies.shown);
+    copies.hidden = new NoCollision3D(*copies.shown, readPlacement(reader, section, "hidden"));
+    copies.hidden->visible = false;
+    objects.push_back(copies.hidden);
+    return copies;
+}
+
+template <typename Kind>
+Object3D* makeFromModelOrPrototype(const std::string& path, const Pose& pose,
+                                   const std::shared_ptr<Shader>& sceneShader)
+{
+    if (sectionPrototype == nullptr)
+        return new Kind(path.c_str(), pose, sceneShader);
+    return new Kind(*sectionPrototype, pose);
+}
+
+} // namespace
+
+void buildScene(const std::string& positionsPath)
+{
+    std::shared_ptr<Shader> sceneShader =
+        std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/phong.frag");
+    blurShader = std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/blur.frag");
+    bloomShader = std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/bloom.frag");
+
+    particleSystems.push_back(makeSparkSystem());
+    handParticleSystem = makeHandSystem();
+    particleSystems.push_back(handParticleSystem);
+
+    const LevelReader reader(positionsPath);
+    placePartCopies(reader, "Resistance", "assets/objects/resistance.obj", sceneShader);
+    placePartCopies(reader, "Button", "assets/objects/button.obj", sceneShader);
+
+    for (const std::string& section : reader.Sections())
+        loadSection(reader, section, sceneShader);
+}
+
+void loadSection(const LevelReader& reader, const std::string& section, const std::shared_ptr<Shader>& sceneShader)
+{
+    const GenericSection generic = readGenericSection(reader, section);
+    if (generic.type == -1)
+        return;
+    for (int index : choosePlacements(reader, section, generic))
+        createObject(generic.path, generic.type, readPlacement(reader, section, std::to_string(index)), sceneShader);
+    sectionPrototype = nullptr;
+}
+
+void createObject(const std::string& path, int type, const Pose& pose, const std::shared_ptr<Shader>& sceneShader)
+{
+    Object3D* object = nullptr;
+    switch (type) {
+    case 1:
+        object = makeFromModelOrPrototype<Dynamic3D>(path, pose, sceneShader);
+        break;
+    case 6:
+        object = makeFromModelOrPrototype<Water3D>(path, pose, sceneShader);
+        break;
+    case 9:
+        object = makeFromModelOrPrototype<Static3D>(path, pose, sceneShader);
+        break;
+    default:
+        // 3, 5 and unknown codes make nothing. The items (0 battery, 2 button, 7 key,
+        // 8 resistor) and the locked door (4) are made by their own classes.
+        break;
+    }
+    if (object == nullptr)
+        return;
+    sectionPrototype = object;
+    objects.push_back(object);
+}
+
+void releaseSceneGpuObjects()
+{
+    for (Object3D* object : objects)
+        for (Mesh& mesh : object->meshes)
+            mesh.deleteGpuObjects();
+    blurShader.reset();
+    bloomShader.reset();
+}

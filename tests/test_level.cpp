@@ -1,0 +1,335 @@
+// The level file (transform text, keys, section order, placement choice) and the scene
+// assembled from small level files written by the tests.
+
+#include "level/LevelReader.h"
+#include "level/SceneAssembly.h"
+#include "physics/Actor.h"
+#include "physics/Scene.h"
+#include "render/ParticleSystem.h"
+#include "render/Shader.h"
+#include "support/ChildProcess.h"
+#include "test_level_support.h"
+#include "world/Dynamic3D.h"
+#include "world/NoCollision3D.h"
+#include "world/Static3D.h"
+#include "world/Water3D.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+namespace {
+
+void expectPose(const Pose& pose, glm::vec3 p, Quat q, const std::string& what)
+{
+    EXPECT_EQ(pose.p, p) << what;
+    EXPECT_EQ(pose.q.x, q.x) << what;
+    EXPECT_EQ(pose.q.y, q.y) << what;
+    EXPECT_EQ(pose.q.z, q.z) << what;
+    EXPECT_EQ(pose.q.w, q.w) << what;
+}
+
+} // namespace
+
+TEST(LevelTransform, ReadsSevenNumbersPositionThenWFirst)
+{
+    struct Case {
+        const char* text;
+        glm::vec3 p;
+        Quat q; // x, y, z, w
+    };
+    const Case cases[] = {
+        {"1 2 3 0.5 0.1 0.2 0.3", {1, 2, 3}, {0.1f, 0.2f, 0.3f, 0.5f}},
+        {"-4 0.8 3.25 0.7071 0 0.7071 0", {-4, 0.8f, 3.25f}, {0, 0.7071f, 0, 0.7071f}},
+        {"0 0 0 1 0 0 0", {0, 0, 0}, {0, 0, 0, 1}},
+        {"1 2 3 2 0 0 0", {1, 2, 3}, {0, 0, 0, 2}},           // kept as written, not normalised
+        {"1 2", {1, 2, 0}, {0, 0, 0, 0}},                     // missing numbers stay 0
+        {"", {0, 0, 0}, {0, 0, 0, 0}},                        // nothing at all: all zeros
+        {"1 2 3 1 0 0 0 9 9 9", {1, 2, 3}, {0, 0, 0, 1}},     // beyond the seventh is ignored
+        {"5 6 7 1 0 0 0\n8 9 10 1 0 0 0", {5, 6, 7}, {0, 0, 0, 1}}, // a key given twice: first line
+        {"1 2 x 1 0 0 0", {1, 2, 0}, {0, 0, 0, 0}},           // reading stops at the first non-number
+    };
+    for (const Case& c : cases)
+        expectPose(parseTransform(c.text), c.p, c.q, c.text);
+}
+
+TEST(LevelReader, ListsSectionsOnceInByteOrderOnlyWithKeys)
+{
+    const std::string path = writeFixture("sections.ini", "[beta]\nx = 1\n"
+                                                          "[Alpha]\nx = 1\n"
+                                                          "[alpha]\nx = 2\n"
+                                                          "[Empty]\n"
+                                                          "; a comment\n"
+                                                          "[beta]\ny = 2\n"
+                                                          "[Zeta]\nz = 3\n");
+    const LevelReader reader(path);
+    const std::vector<std::string> names(reader.Sections().begin(), reader.Sections().end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Zeta", "alpha", "beta"}));
+    // Names differing only in case share their keys in the reader; the first value wins.
+    EXPECT_EQ(reader.Get("ALPHA", "X", ""), "1\n2");
+}
+
+TEST(LevelReader, MissingFileReadsAsEmpty)
+{
+    const LevelReader reader(writeFixture("none.ini", "") + ".missing");
+    EXPECT_TRUE(reader.Sections().empty());
+    expectPose(readPlacement(reader, "Button", "shown"), {0, 0, 0}, {0, 0, 0, 1}, "absent key");
+}
+
+TEST(LevelReader, PlacementsAndGenericKeys)
+{
+    const std::string path = writeFixture("keys.ini", "[Batteries]\n"
+                                                      "TYPE = 0\n"
+                                                      "size = 3\n"
+                                                      "Load = 2\n"
+                                                      "0 = 1.5 0.1 -2 1 0 0 0\n"
+                                                      "1 = -4 0.8 3.25 0.7071 0 0.7071 0\n"
+                                                      "1 = 9 9 9 1 0 0 0\n"
+                                                      "[Odd]\n"
+                                                      "type = nine\n"
+                                                      "size = many\n");
+    const LevelReader reader(path);
+    expectPose(readPlacement(reader, "batteries", "1"), {-4, 0.8f, 3.25f}, {0, 0.7071f, 0, 0.7071f},
+               "case-insensitive names, first line of a doubled key");
+    expectPose(readPlacement(reader, "Batteries", "2"), {0, 0, 0}, {0, 0, 0, 1}, "absent key");
+
+    const GenericSection batteries = readGenericSection(reader, "BATTERIES");
+    EXPECT_EQ(batteries.type, 0);
+    EXPECT_EQ(batteries.size, 3);
+    EXPECT_EQ(batteries.load, 2);
+    EXPECT_EQ(batteries.path, "assets/box.obj");
+
+    // Unreadable numbers take the defaults.
+    const GenericSection odd = readGenericSection(reader, "Odd");
+    EXPECT_EQ(odd.type, -1);
+    EXPECT_EQ(odd.size, 1);
+    EXPECT_EQ(odd.load, 1);
+}
+
+TEST(LevelReader, RefusesPlacementsThatCannotBePoses)
+{
+    const std::string path = writeFixture("poses.ini", "[Crates]\n"
+                                                       "0 =\n"
+                                                       "1 = 0 0 0 2 0 0 0\n"
+                                                       "2 = 0 nan 0 1 0 0 0\n"
+                                                       "3 = 1 2 3\n"
+                                                       "4 = 1 2 3 0.7071 0 0.7071 0\n");
+    const LevelReader reader(path);
+    const char* refused[] = {"0", "1", "2", "3"};
+    for (const char* key : refused) {
+        const ChildResult r = runInChild([&] { readPlacement(reader, "Crates", key); });
+        EXPECT_EQ(r.exitCode, 255) << key;
+        EXPECT_EQ(r.output.rfind("Invalid placement in " + path + ": [Crates] " + key + " = ", 0), 0u) << r.output;
+    }
+    expectPose(readPlacement(reader, "Crates", "4"), {1, 2, 3}, {0, 0.7071f, 0, 0.7071f}, "near unit length");
+}
+
+TEST(LevelPlacementChoice, AllInOrderWhenLoadEqualsSizeOtherwiseDistinctDraws)
+{
+    const LevelReader reader(writeFixture("empty.ini", ""));
+    struct Case {
+        int size, load;
+        std::vector<int> expected;
+    };
+    const Case fixed[] = {{3, 3, {0, 1, 2}}, {1, 1, {0}}, {3, 0, {}}, {0, 0, {}}, {-2, -2, {}}, {4, -1, {}}};
+    for (const Case& c : fixed) {
+        const GenericSection s{9, "assets/box.obj", c.size, c.load};
+        EXPECT_EQ(choosePlacements(reader, "S", s), c.expected) << c.size << " " << c.load;
+    }
+
+    // Ten places, four objects: distinct places, every place used sometimes, and the
+    // choice changes between runs (a repeat of all 200 runs has odds of about 1e-700).
+    const GenericSection tenFour{9, "assets/box.obj", 10, 4};
+    std::set<int> used;
+    std::set<std::vector<int>> choices;
+    for (int run = 0; run < 200; ++run) {
+        const std::vector<int> chosen = choosePlacements(reader, "S", tenFour);
+        ASSERT_EQ(chosen.size(), 4u);
+        EXPECT_EQ(std::set<int>(chosen.begin(), chosen.end()).size(), 4u);
+        for (int i : chosen) {
+            EXPECT_GE(i, 0);
+            EXPECT_LT(i, 10);
+            used.insert(i);
+        }
+        choices.insert(chosen);
+    }
+    EXPECT_EQ(used.size(), 10u);
+    EXPECT_GT(choices.size(), 1u);
+}
+
+TEST(LevelPlacementChoice, MoreObjectsThanPlacesAreClampedWithOneWarning)
+{
+    // Such a section could never finish drawing distinct places; the game goes on with
+    // what the section has and says so once.
+    const LevelReader reader(writeFixture("empty.ini", ""));
+    struct Case {
+        int size, load;
+        size_t placed;
+        bool warned;
+    };
+    const Case cases[] = {{3, 5, 3, true}, {0, 1, 0, true}, {-3, 2, 0, true}, {1, 2, 1, true}, {0, -1, 0, false}};
+    for (const Case& c : cases) {
+        const ChildResult r = runInChild([&] {
+            const GenericSection s{9, "assets/box.obj", c.size, c.load};
+            const std::vector<int> chosen = choosePlacements(reader, "Crates", s);
+            std::set<int> distinct(chosen.begin(), chosen.end());
+            std::_Exit(chosen.size() == c.placed && distinct.size() == c.placed ? 0 : 1);
+        });
+        EXPECT_EQ(r.exitCode, 0) << c.size << " " << c.load;
+        const std::string warning = "Level file " + reader.path() + ": [Crates] asks for load " +
+                                    std::to_string(c.load) + " with size " + std::to_string(c.size) + "; placing " +
+                                    std::to_string(c.placed) + ".\n";
+        EXPECT_EQ(r.output, c.warned ? warning : "") << c.size << " " << c.load;
+    }
+}
+
+namespace {
+
+class SceneAssemblyTest : public WorldTest {
+protected:
+    // The generic objects of one level file, made the way buildScene makes them.
+    void loadGenericSections(const std::string& text)
+    {
+        const LevelReader reader(writeFixture("generic.ini", text));
+        for (const std::string& section : reader.Sections())
+            loadSection(reader, section, sceneShader);
+    }
+
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        sceneShader = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/phong.frag");
+    }
+
+    std::shared_ptr<Shader> sceneShader;
+};
+
+std::vector<glm::vec3> positionsOf(const std::vector<Object3D*>& list)
+{
+    std::vector<glm::vec3> positions;
+    for (const Object3D* object : list)
+        positions.push_back(object->actor->getGlobalPose().p);
+    return positions;
+}
+
+} // namespace
+
+TEST_F(SceneAssemblyTest, MissingOrEmptyFileGivesThePartCopiesAtTheOriginAndBothParticleSystems)
+{
+    for (const std::string& path : {writeFixture("nothing.ini", "") + ".missing", writeFixture("blank.ini", "")}) {
+        retireSceneObjects();
+        buildScene(path);
+        ASSERT_EQ(objects.size(), 4u) << path;
+        const bool visible[] = {true, false, true, false};
+        for (size_t i = 0; i < objects.size(); ++i) {
+            ASSERT_NE(dynamic_cast<NoCollision3D*>(objects[i]), nullptr);
+            EXPECT_EQ(objects[i]->visible, visible[i]) << i;
+            expectPose(objects[i]->actor->getGlobalPose(), {0, 0, 0}, {0, 0, 0, 1}, path);
+            EXPECT_TRUE(objects[i]->actor->isInScene());
+            EXPECT_TRUE(objects[i]->actor->getShapes().empty());
+            EXPECT_EQ(objects[i]->shape, nullptr);
+        }
+        // Each hidden copy shows the model of the copy before it.
+        EXPECT_EQ(objects[1]->meshes[0].vao, objects[0]->meshes[0].vao);
+        EXPECT_EQ(objects[3]->meshes[0].vao, objects[2]->meshes[0].vao);
+        EXPECT_NE(objects[0]->meshes[0].vao, objects[2]->meshes[0].vao);
+
+        ASSERT_EQ(particleSystems.size(), 2u);
+        EXPECT_EQ(particleSystems[1], handParticleSystem);
+        EXPECT_TRUE(particleSystems[0]->glowing);
+        EXPECT_EQ(particleSystems[0]->emitterPosition, glm::vec3(-4.325f, 1.415f, -1.687f));
+        EXPECT_FALSE(handParticleSystem->glowing);
+        EXPECT_EQ(handParticleSystem->particlesPerBurst, 3);
+        ASSERT_NE(blurShader, nullptr);
+        ASSERT_NE(bloomShader, nullptr);
+        // The scene program lives on in the objects alone.
+        EXPECT_EQ(objects[0]->shader.use_count(), 4);
+        EXPECT_EQ(sectionPrototype, nullptr);
+    }
+}
+
+TEST_F(SceneAssemblyTest, PlacesEachSectionFromOneModelWithSharedBuffersAndShape)
+{
+    loadGenericSections("[Walls]\n"
+                        "type = 9\npath = assets/box.obj\nsize = 4\nload = 4\n"
+                        "0 = 0 0 0 1 0 0 0\n1 = 1 0 0 1 0 0 0\n2 = 2 0 0 1 0 0 0\n3 = 3 0 0 1 0 0 0\n");
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(positionsOf(objects), (std::vector<glm::vec3>{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}));
+    const Object3D& first = *objects[0];
+    ASSERT_NE(first.shape, nullptr);
+    for (const Object3D* wall : objects) {
+        ASSERT_NE(dynamic_cast<const Static3D*>(wall), nullptr);
+        EXPECT_EQ(wall->shape, first.shape);
+        EXPECT_EQ(wall->actor->getShapes(), std::vector<Shape*>{first.shape});
+        ASSERT_EQ(wall->meshes.size(), first.meshes.size());
+        for (size_t m = 0; m < first.meshes.size(); ++m) {
+            EXPECT_EQ(wall->meshes[m].vao, first.meshes[m].vao);
+            EXPECT_EQ(wall->meshes[m].positionBuffer, first.meshes[m].positionBuffer);
+            EXPECT_EQ(wall->meshes[m].indexBuffer, first.meshes[m].indexBuffer);
+        }
+    }
+    EXPECT_EQ(first.shape->getActors().size(), 4u);
+    EXPECT_EQ(sectionPrototype, nullptr);
+}
+
+TEST_F(SceneAssemblyTest, TypeCodesThatMakeNothing)
+{
+    struct Case {
+        const char* keys;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"path = assets/box.obj\nsize = 2\nload = 2\n0 = 1 0 0 1 0 0 0\n", "no type"},
+        {"type = -1\n", "type -1"},
+        {"type = 3\n", "type 3"},
+        {"type = 5\n", "type 5"},
+        {"type = 12\n", "unknown type"},
+        {"type = 9\nsize = 3\nload = 0\n", "load 0"},
+    };
+    for (const Case& c : cases) {
+        loadGenericSections(std::string("[Section]\n") + c.keys);
+        EXPECT_TRUE(objects.empty()) << c.why;
+        EXPECT_EQ(sectionPrototype, nullptr) << c.why;
+    }
+    EXPECT_EQ(scene->getActorCount(), 0u);
+}
+
+TEST_F(SceneAssemblyTest, SectionsInByteOrderEachLoadingItsOwnModel)
+{
+    // "crates" and "Crates" share their keys but are two sections of the loader; the
+    // same model named by two sections is loaded twice.
+    loadGenericSections("[crates]\ntype = 1\nsize = 2\nload = 2\n0 = 0 1 0 1 0 0 0\n1 = 0 2 0 1 0 0 0\n"
+                        "[Crates]\npath = assets/box.obj\n"
+                        "[Pool]\ntype = 6\n0 = 5 0 0 1 0 0 0\n");
+    ASSERT_EQ(objects.size(), 5u);
+    // Byte order: "Crates", "Pool", "crates".
+    EXPECT_EQ(positionsOf(objects),
+              (std::vector<glm::vec3>{{0, 1, 0}, {0, 2, 0}, {5, 0, 0}, {0, 1, 0}, {0, 2, 0}}));
+    for (size_t i : {0u, 1u, 3u, 4u}) {
+        ASSERT_NE(dynamic_cast<Dynamic3D*>(objects[i]), nullptr) << i;
+        EXPECT_TRUE(objects[i]->actor->isDynamic());
+        EXPECT_EQ(objects[i]->actor->getMass(), 10.0f);
+    }
+    ASSERT_NE(dynamic_cast<Water3D*>(objects[2]), nullptr);
+    EXPECT_EQ(objects[1]->shape, objects[0]->shape);
+    EXPECT_EQ(objects[4]->shape, objects[3]->shape);
+    EXPECT_NE(objects[3]->shape, objects[0]->shape);
+    EXPECT_NE(objects[3]->meshes[0].vao, objects[0]->meshes[0].vao);
+}
+
+TEST_F(SceneAssemblyTest, RandomChoiceUsesDistinctPlacementsInTheOrderDrawn)
+{
+    std::string text = "[Crates]\ntype = 9\nsize = 10\nload = 4\n";
+    for (int i = 0; i < 10; ++i)
+        text += std::to_string(i) + " = " + std::to_string(i) + " 0 0 1 0 0 0\n";
+    loadGenericSections(text);
+    ASSERT_EQ(objects.size(), 4u);
+    std::set<float> xs;
+    for (const glm::vec3& p : positionsOf(objects))
+        xs.insert(p.x);
+    EXPECT_EQ(xs.size(), 4u);
+    for (const Object3D* object : objects)
+        EXPECT_EQ(object->shape, objects[0]->shape);
+}

@@ -1,0 +1,52 @@
+#include "world/Object3D.h"
+
+#include "app/Fatal.h"
+#include "app/Globals.h"
+#include "app/Physics.h"
+#include "player/Camera.h"
+#include "render/ObjLoader.h"
+#include "render/Shader.h"
+
+#include <GL/glew.h>
+
+#include <utility>
+
+Object3D::Object3D(const char* modelPath, std::shared_ptr<Shader> shader)
+    : meshes(loadObj(modelPath)), shader(std::move(shader))
+{
+}
+
+Object3D::Object3D(const Object3D& prototype) : meshes(prototype.meshes), shader(prototype.shader) {}
+
+void Object3D::placeActor(Actor* newActor, Shape* newShape, const std::string& modelPath)
+{
+    if (newActor == nullptr)
+        fatalError("Unable to place " + modelPath + ": its pose is not a rigid transform");
+    actor = newActor;
+    shape = newShape;
+    if (shape != nullptr)
+        actor->attachShape(*shape);
+    scene->addActor(*actor);
+}
+
+void Object3D::draw(float /*deltaTime*/)
+{
+    if (!visible)
+        return;
+    glUseProgram(shader->programId);
+    shader->setUniform("modelMatrix", actor->getGlobalPose());
+    camera->setCameraUniforms(shader);
+    for (const Mesh& mesh : meshes)
+        mesh.draw(shader);
+    glUseProgram(0);
+}
+
+Shape* buildTriangleMeshShape(const char* modelPath, const FilterData& queryFilter)
+{
+    const MeshData triangles = readObjTriangles(modelPath);
+    Shape* shape = scene->createTriangleMeshShape(triangles.positions, triangles.indices, sceneryMaterial,
+                                                  sceneryShapeFlags);
+    if (shape != nullptr)
+        shape->setQueryFilterData(queryFilter);
+    return shape;
+}
