@@ -3,6 +3,7 @@
 #include "app/Fatal.h"
 #include "app/Settings.h"
 #include "player/Input.h"
+#include "player/Interaction.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>

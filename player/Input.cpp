@@ -17,7 +17,3 @@ void cursorPositionCallback(GLFWwindow* /*window*/, double x, double y)
     lastCursorX = static_cast<float>(x);
     lastCursorY = static_cast<float>(y);
 }
-
-void mouseButtonCallback(GLFWwindow* /*window*/, int /*button*/, int /*action*/, int /*mods*/)
-{
-}

@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 #include "app/Window.h"
 #include "player/Input.h"
+#include "player/Interaction.h"
 #include "support/ChildProcess.h"
 
 #include <GL/glew.h>
