@@ -80,10 +80,10 @@ public:
     bool ghostAttackPlayed = false;
 
 private:
-    void drainBattery(float charge);
+    void drainBattery(float charge, float dt);
     void flickerFlashlight(float dt);
+    void switchFlashlight(bool on);
     void advanceDarkness(float dt);
-    void playSwitch(ALuint buffer);
     void refreshBatteryCount();
 };
 

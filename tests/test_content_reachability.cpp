@@ -14,6 +14,7 @@
 #include "test_content_models_level.h"
 #include "test_level_support.h"
 #include "test_physics_fixtures.h"
+#include "tools/common/FloorGrid.h"
 #include "world/ElevatorDoor.h"
 #include "world/Static3D.h"
 
@@ -21,16 +22,9 @@
 #include <glm/geometric.hpp>
 
 #include <cmath>
-#include <deque>
-#include <map>
-#include <set>
-#include <tuple>
 
 namespace {
 
-constexpr float eyeHeight = 1.6f;
-constexpr float reach = 1.5f;
-constexpr float cell = 0.3f;
 const FilterData solid{1, 0, 0, 0};
 
 // The parts that block the player and move during the puzzle.
@@ -72,52 +66,6 @@ LevelWorld buildLevel()
     return world;
 }
 
-using Cell = std::tuple<int, int>;
-
-Cell cellOf(const glm::dvec3& foot)
-{
-    return {static_cast<int>(std::floor(foot.x / cell)), static_cast<int>(std::floor(foot.z / cell))};
-}
-
-// The places the capsule's feet reached, one per cell of the floor grid.
-struct Walk {
-    std::map<Cell, glm::dvec3> reached;
-    std::deque<glm::dvec3> frontier;
-
-    void spread(CharacterController& player)
-    {
-        const QueryFilter filters{solid};
-        while (!frontier.empty()) {
-            const glm::dvec3 from = frontier.front();
-            frontier.pop_front();
-            for (int direction = 0; direction < 8; ++direction) {
-                const float angle = static_cast<float>(direction) * 0.785398f;
-                player.setFootPosition(from);
-                player.move({std::cos(angle) * cell, 0.0f, std::sin(angle) * cell}, 0.001f, 0.1f, filters);
-                for (int fall = 0; fall < 2; ++fall)
-                    player.move({0.0f, -0.3f, 0.0f}, 0.001f, 0.03f, filters);
-                const glm::dvec3 foot = player.getFootPosition();
-                if (reached.emplace(cellOf(foot), foot).second)
-                    frontier.push_back(foot);
-            }
-        }
-    }
-
-    void resumeFromEverything()
-    {
-        for (const auto& [c, foot] : reached)
-            frontier.push_back(foot);
-    }
-
-    bool withinReach(const glm::vec3& target) const
-    {
-        for (const auto& [c, foot] : reached)
-            if (glm::length(glm::vec3(foot) + glm::vec3(0.0f, eyeHeight, 0.0f) - target) <= reach)
-                return true;
-        return false;
-    }
-};
-
 CharacterController* makePlayer(Scene& scene)
 {
     return scene.createController(physics_test::playerDesc({0.0, 0.5, 0.0}));
@@ -142,13 +90,12 @@ TEST_F(ContentReachability, EveryItemPlaceCanBeReachedInTheOrderThePuzzleNeeds)
     ASSERT_NEAR(start.x, 0.0, 0.05);
     ASSERT_NEAR(start.z, 0.0, 0.05);
 
-    Walk walk;
-    walk.reached.emplace(cellOf(start), start);
-    walk.frontier.push_back(start);
-    walk.spread(*player);
+    FloorGrid walk;
+    walk.seed(start);
+    walk.spread(*player, QueryFilter{solid});
 
     // Nowhere to fall and no way out of the building.
-    for (const auto& [c, foot] : walk.reached) {
+    for (const auto& [c, foot] : walk.places()) {
         ASSERT_GT(foot.y, -0.1) << foot.x << " " << foot.z;
         ASSERT_LT(foot.y, 0.3) << foot.x << " " << foot.z;
         ASSERT_TRUE(foot.x > -10.0 && foot.x < 10.2 && foot.z > -13.2 && foot.z < 3.2) << foot.x << " " << foot.z;
@@ -182,7 +129,7 @@ TEST_F(ContentReachability, EveryItemPlaceCanBeReachedInTheOrderThePuzzleNeeds)
     const float half = -110.0f * 0.01745329f * 0.5f;
     world.door->setGlobalPose(closed * Pose(Quat{0.0f, std::sin(half), 0.0f, std::cos(half)}, glm::vec3(0.0f)));
     walk.resumeFromEverything();
-    walk.spread(*player);
+    walk.spread(*player, QueryFilter{solid});
     for (const glm::vec3& place : itemPlaces(resistor))
         EXPECT_TRUE(walk.withinReach(place)) << "the resistor at " << place.x << " " << place.z
                                              << " stays out of reach behind the open door";
@@ -195,7 +142,7 @@ TEST_F(ContentReachability, EveryItemPlaceCanBeReachedInTheOrderThePuzzleNeeds)
     const LevelFile level("assets/positions.ini");
     const glm::vec3 panelHole = parsePlacementText(level.get("Button", "hidden")).p;
     auto insideCabin = [&] {
-        for (const auto& [c, foot] : walk.reached)
+        for (const auto& [c, foot] : walk.places())
             if (foot.x < panelHole.x)
                 return true;
         return false;
@@ -204,7 +151,7 @@ TEST_F(ContentReachability, EveryItemPlaceCanBeReachedInTheOrderThePuzzleNeeds)
     world.leftLeaf->setGlobalPose(world.leftLeaf->getGlobalPose() * Pose(glm::vec3(0.0f, 0.0f, 0.95f)));
     world.rightLeaf->setGlobalPose(world.rightLeaf->getGlobalPose() * Pose(glm::vec3(0.0f, 0.0f, -0.95f)));
     walk.resumeFromEverything();
-    walk.spread(*player);
+    walk.spread(*player, QueryFilter{solid});
     EXPECT_TRUE(insideCabin());
     EXPECT_TRUE(walk.withinReach(panelHole));
 }

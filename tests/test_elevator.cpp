@@ -164,7 +164,9 @@ protected:
     ParticleSystem* sparks = nullptr;
 };
 
-void expectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-5f)
+// Poses are single precision: 8 m from the origin one step of the position is about 1e-6,
+// and a slide of 141 frames piles up some of them.
+void expectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f)
 {
     EXPECT_LT(glm::length(actual - expected), tolerance)
         << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") instead of (" << expected.x << ", "

@@ -13,8 +13,7 @@
 ButtonPanel::ButtonPanel(const char* modelPath, const Pose& pose, std::shared_ptr<Shader> shader)
     : Interactable3D(modelPath, std::move(shader))
 {
-    placeActor(scene->createStaticActor(pose), buildShape(modelPath), modelPath);
-    actor->userData = this;
+    placeUsableActor(scene->createStaticActor(pose), buildShape(modelPath), modelPath);
 }
 
 void ButtonPanel::setButton(NoCollision3D* button)
@@ -31,7 +30,7 @@ void ButtonPanel::setButton(NoCollision3D* button)
 
 Shape* ButtonPanel::buildShape(const char* modelPath)
 {
-    return buildTriangleMeshShape(modelPath, FilterData{0, usableMark, 0, 0});
+    return buildTriangleMeshShape(modelPath, usableFilter);
 }
 
 void ButtonPanel::interact(Gui& gui)

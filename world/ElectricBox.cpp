@@ -13,8 +13,7 @@
 ElectricBox::ElectricBox(const char* modelPath, const Pose& pose, std::shared_ptr<Shader> shader)
     : Interactable3D(modelPath, std::move(shader))
 {
-    placeActor(scene->createStaticActor(pose), buildShape(modelPath), modelPath);
-    actor->userData = this;
+    placeUsableActor(scene->createStaticActor(pose), buildShape(modelPath), modelPath);
 
     buffer = alutCreateBufferFromFile("assets/audio/electric_box_lightning.wav");
     alGenSources(1, &source);
@@ -27,7 +26,7 @@ ElectricBox::ElectricBox(const char* modelPath, const Pose& pose, std::shared_pt
 
 Shape* ElectricBox::buildShape(const char* modelPath)
 {
-    return buildTriangleMeshShape(modelPath, FilterData{solidMark, usableMark, 0, 0});
+    return buildTriangleMeshShape(modelPath, solidUsableFilter);
 }
 
 void ElectricBox::interact(Gui& gui)

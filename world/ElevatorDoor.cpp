@@ -24,8 +24,7 @@ ElevatorDoor::ElevatorDoor(const char* leftModelPath, const char* rightModelPath
                            std::shared_ptr<Shader> shader)
     : Interactable3D(leftModelPath, std::move(shader)), rightMeshes(loadObj(rightModelPath))
 {
-    placeActor(scene->createStaticActor(pose), buildShape(leftModelPath), leftModelPath);
-    actor->userData = this;
+    placeUsableActor(scene->createStaticActor(pose), buildShape(leftModelPath), leftModelPath);
 
     // The same pose the left leaf was just placed at: it cannot fail here.
     rightActor = scene->createStaticActor(pose);
@@ -34,7 +33,7 @@ ElevatorDoor::ElevatorDoor(const char* leftModelPath, const char* rightModelPath
     rightShape = buildShape(rightModelPath);
     if (rightShape != nullptr)
         rightActor->attachShape(*rightShape);
-    rightActor->userData = this;
+    rightActor->userData = static_cast<Interactable3D*>(this);
     scene->addActor(*rightActor);
 
     leftPath = std::make_unique<AnimationPath>(actor, slide(slideDistance));
@@ -50,7 +49,7 @@ ElevatorDoor::ElevatorDoor(const char* leftModelPath, const char* rightModelPath
 
 Shape* ElevatorDoor::buildShape(const char* modelPath)
 {
-    return buildTriangleMeshShape(modelPath, FilterData{solidMark, usableMark, 0, 0});
+    return buildTriangleMeshShape(modelPath, solidUsableFilter);
 }
 
 void ElevatorDoor::interact(Gui& /*gui*/) {}
