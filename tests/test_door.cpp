@@ -72,9 +72,10 @@ TEST_F(DoorTest, TheKeyStandsHiddenInTheLockAndTheLeafIsSolidAndUsable)
 TEST_F(DoorTest, WithoutTheKeyEveryClickRattlesAndNothingElseChanges)
 {
     EXPECT_EQ(door->getInteractionText(*gui), "It doesn't move one bit! I will need the key to get through here.");
+    // Clicks come faster than the rattle ends: each starts it again.
     for (int click = 0; click < 3; ++click) {
-        alSourceRewind(door->source);
         door->interact(*gui);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
         EXPECT_EQ(attached(), ALint(door->lockedBuffer));
         EXPECT_EQ(state(), AL_PLAYING);
         drawFrames(10);
@@ -148,6 +149,10 @@ TEST_F(DoorTest, ALongFrameEndsTheKeyAndSwingsByItsWholeTimeNotTheSurplus)
     door->interact(*gui);
     drawFrames(keyFrames - 1);
     drawFrames(1, 0.25f); // 0.0625 s of key path left
+    // The unlock sound outlasts the turn; the open sound replaces it.
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_EQ(attached(), ALint(door->openBuffer));
+    EXPECT_EQ(state(), AL_PLAYING);
     EXPECT_FALSE(door->keyTurning);
     EXPECT_TRUE(door->doorOpening);
     EXPECT_NEAR(leafDegrees(), -110.0f * 0.25f, 1e-3f);
@@ -163,8 +168,8 @@ TEST_F(DoorTest, ThePlayerPassesWhereTheClosedLeafStoodOnlyAfterTheSwing)
     ground->attachShape(*floor);
     scene->addActor(*ground);
 
-    // Walks 1.5 s along +x through the middle of the closed leaf's place; returns where
-    // the player ends.
+    // Walks 1.5 s along +x through the middle of the closed leaf's place (the leaf spans
+    // z from -0.96 to 0 at x = 0 and swings towards +x); returns where the player ends.
     CharacterController& body = *camera->controller;
     auto walkThrough = [&] {
         body.setFootPosition(glm::dvec3(-1.0, 0.0, -0.48));
@@ -174,12 +179,12 @@ TEST_F(DoorTest, ThePlayerPassesWhereTheClosedLeafStoodOnlyAfterTheSwing)
         return float(body.getFootPosition().x);
     };
 
-    EXPECT_LT(walkThrough(), -0.25f);
+    EXPECT_LT(walkThrough(), 0.0f);
     gui->hasKey = true;
     door->interact(*gui);
-    drawFrames(keyFrames + swingFrames / 2);
-    EXPECT_LT(walkThrough(), 0.5f); // half open: the leaf still crosses the way
-    drawFrames(swingFrames / 2);
+    drawFrames(keyFrames - 1);
+    EXPECT_LT(walkThrough(), 0.0f); // the key turns, the leaf still stands shut
+    drawFrames(1 + swingFrames);
     ASSERT_FALSE(door->doorOpening);
     EXPECT_GT(walkThrough(), 1.5f);
 }

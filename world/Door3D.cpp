@@ -69,6 +69,16 @@ void Door3D::makePathsAndSound(const Pose& keyPose)
     alSourcef(source, AL_GAIN, 1.0f);
 }
 
+void Door3D::play(ALuint buffer)
+{
+    // OpenAL refuses a new buffer while the source still sounds (the unlock sound outlasts
+    // the key's turn; clicks rattle faster than the rattle ends), so the previous sound is
+    // cut first.
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, ALint(buffer));
+    alSourcePlay(source);
+}
+
 Shape* Door3D::buildShape(const char* modelPath)
 {
     return buildTriangleMeshShape(modelPath, solidUsableFilter);
@@ -77,15 +87,13 @@ Shape* Door3D::buildShape(const char* modelPath)
 void Door3D::interact(Gui& gui)
 {
     if (!gui.hasKey) {
-        alSourcei(source, AL_BUFFER, ALint(lockedBuffer));
-        alSourcePlay(source);
+        play(lockedBuffer);
         return;
     }
     if (unlocked)
         return;
     alSourcef(source, AL_PITCH, 1.0f);
-    alSourcei(source, AL_BUFFER, ALint(unlockBuffer));
-    alSourcePlay(source);
+    play(unlockBuffer);
     keyModel->visible = true;
     keyTurning = true;
     unlocked = true;
@@ -107,8 +115,7 @@ void Door3D::draw(float deltaTime)
     if (keyTurning) {
         keyTurning = keyPath->stepForward(deltaTime);
         if (!keyTurning) {
-            alSourcei(source, AL_BUFFER, ALint(openBuffer));
-            alSourcePlay(source);
+            play(openBuffer);
             doorOpening = true;
             keyModel->visible = false;
         }

@@ -41,6 +41,7 @@ public:
 
 private:
     void makePathsAndSound(const Pose& keyPose);
+    void play(ALuint buffer);
 };
 
 // Where the key stands in the lock: the door's rotation, this offset in its frame.
