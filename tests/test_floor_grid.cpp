@@ -1,8 +1,9 @@
-// The floor map that the content tests and the autoplay bot share: a small walled room
-// split by a wall with one gap, probed with the player's capsule.
+// The floor map that the content tests and the autoplay bot share, and the bot's probe
+// world that mirrors a game scene: a small walled room split by a wall with one gap,
 
 #include "test_physics_fixtures.h"
 #include "tools/common/FloorGrid.h"
+#include "tools/common/ProbeWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -89,4 +90,42 @@ TEST(FloorGrid, NoRouteToAPlaceNobodyReachesOrWhenNothingIsMapped)
     const auto route = room.grid.route({-2.0, 0.0, -5.0}, [](const glm::dvec3& p) { return p.x > 2.0; });
     ASSERT_FALSE(route.empty());
     EXPECT_LT(route.front().z, -2.5);
+}
+
+TEST(ProbeWorld, MirrorsWhatBlocksThePlayerAndFollowsItWhenItMoves)
+{
+    // The game's side: the split room, its gap shut by a door leaf, a loose crate in the
+    // way (the player shoves crates aside and never collides with them).
+    PhysicsWorld game;
+    std::vector<std::pair<Actor*, Shape*>> solids;
+    auto keep = [&](Actor* actor) { solids.emplace_back(actor, actor->getShapes().front()); };
+    keep(game.addFloor(0.0f, 3.0f));
+    Mesh walls;
+    walls.box({-3.2f, 0.0f, -3.2f}, {3.2f, 2.0f, -3.0f});
+    walls.box({-3.2f, 0.0f, 3.0f}, {3.2f, 2.0f, 3.2f});
+    walls.box({-3.2f, 0.0f, -3.0f}, {-3.0f, 2.0f, 3.0f});
+    walls.box({3.0f, 0.0f, -3.0f}, {3.2f, 2.0f, 3.0f});
+    walls.box({-0.1f, 0.0f, -3.0f}, {0.1f, 2.0f, 1.0f});
+    keep(game.addStatic(walls));
+    Mesh leaf;
+    leaf.box({-0.05f, 0.0f, 1.0f}, {0.05f, 2.0f, 3.0f});
+    Actor* door = game.addStatic(leaf, solidUsable);
+    keep(door);
+    Actor* crate = game.addLooseBox({-1.5f, 0.3f, 0.0f}, glm::vec3(0.25f));
+    keep(crate);
+
+    ProbeWorld probe;
+    for (const auto& [actor, shape] : solids)
+        probe.mirror(actor, shape);
+    auto otherHalf = [](const glm::dvec3& p) { return p.x > 1.0; };
+    probe.map({-2.0, 0.0, -2.0});
+    EXPECT_TRUE(probe.route({-2.0, 0.0, -2.0}, otherHalf).empty()) << "the shut door must stop the route";
+    EXPECT_TRUE(probe.floor().places().contains(probe.floor().cellOf({-1.5, 0.0, 0.0}))) << "crates never block";
+
+    // The door swings away in the game's scene; the next map follows it.
+    door->setGlobalPose(Pose(glm::vec3(0.0f, 5.0f, 0.0f)));
+    probe.map({-2.0, 0.0, -2.0});
+    const auto route = probe.route({-2.0, 0.0, -2.0}, otherHalf);
+    ASSERT_FALSE(route.empty());
+    EXPECT_GT(route.back().x, 1.0);
 }
