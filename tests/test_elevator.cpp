@@ -284,6 +284,9 @@ TEST_F(ElevatorTest, RepairOpensThePressClosesAndTheRideEndsTheGame)
     EXPECT_EQ(flags(), standingOpen);
     expectTexts("", poweredText, hopeText);
 
+    // The opening sample (3.0 s) outlasts the 2.2 s slide, and OpenAL refuses a new buffer
+    // on a source that still sounds: hold it as if it did, the close must sound anyway.
+    alSourcePause(doors->source);
     panel->interact(*gui);
     EXPECT_TRUE(panel->pressing);
     EXPECT_EQ(flags(), closing);
