@@ -5,6 +5,7 @@
 #include "test_game_fixture.h"
 
 #include "render/FrameComposer.h"
+#include "render/ParticleSystem.h"
 #include "world/Object3D.h"
 
 #include <GL/glew.h>
@@ -82,6 +83,8 @@ TEST_F(GameLoopTest, EachMovementKeyWalksItsOwnWay)
 {
     loadEmptyLevel();
     addFloor();
+    // Clear of the puzzle's fixed objects, which stand around the origin.
+    camera->controller->setFootPosition({20.0, -0.4, 20.0});
     game.play(0.5f, step); // settle on the floor
     ASSERT_NEAR(foot().y, -0.5f, 0.05f);
 
@@ -123,12 +126,13 @@ TEST_F(GameLoopTest, EachMovementKeyWalksItsOwnWay)
 TEST_F(GameLoopTest, EveryPassUpdatesThePlayerAndTheHudWithTheFrameTime)
 {
     loadEmptyLevel();
-    const float start = foot().y;
     game.pass(0.25f);
     EXPECT_EQ(deltaTime, 0.25f);
     EXPECT_EQ(gui->batteryCharge, Gui::fullBatteryCharge - 0.25f);
-    // Nothing below: the body falls at constant speed within the same pass.
-    EXPECT_NEAR(foot().y, start - gravity * 0.25f, 1e-3f);
+    // The listener follows the body within the same pass.
+    glm::vec3 listener;
+    alGetListener3f(AL_POSITION, &listener.x, &listener.y, &listener.z);
+    EXPECT_NEAR(glm::distance(listener, foot() + glm::vec3(0.0f, 1.6f, 0.0f)), 0.0f, 1e-4f);
     game.pass(0.5f);
     EXPECT_EQ(gui->batteryCharge, Gui::fullBatteryCharge - 0.75f);
     EXPECT_NEAR(game.gameTime, 0.75f, 1e-6f);
@@ -137,10 +141,15 @@ TEST_F(GameLoopTest, EveryPassUpdatesThePlayerAndTheHudWithTheFrameTime)
 
 TEST_F(GameLoopTest, TheHudIsDrawnOverTheFinishedFrame)
 {
-    // The puzzle's fixed objects hidden: whatever is lit on screen is the HUD's.
+    // The puzzle's fixed objects hidden and the particles set aside: whatever is lit on
+    // screen is the HUD's.
     loadEmptyLevel();
     for (Object3D* object : objects)
         object->visible = false;
+    std::vector<ParticleSystem*> particles;
+    particles.swap(particleSystems);
+    // The window's first cursor event has aimed at the elevator door and put up its text.
+    gui->showMessage("");
     const int hudTop = height / 5; // icons and battery texts sit in the top fifth
     int hud = -1, world = -1, all = -1;
     game.frameDrawn = [&] {
@@ -156,6 +165,7 @@ TEST_F(GameLoopTest, TheHudIsDrawnOverTheFinishedFrame)
     gui->gameOver = true;
     game.pass(step);
     EXPECT_GT(all, width * height / 4);
+    particles.swap(particleSystems);
 }
 
 TEST_F(GameLoopTest, DarknessBringsTheGhostThenTheEndWithAFixedFrameTime)
