@@ -15,7 +15,8 @@
 #include "test_level_support.h"
 #include "test_physics_fixtures.h"
 #include "tools/common/FloorGrid.h"
-#include "world/Static3D.h"
+#include "world/Door3D.h"
+#include "world/ElevatorDoor.h"
 
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
@@ -33,31 +34,22 @@ struct LevelWorld {
     Actor* rightLeaf = nullptr;
 };
 
-// The level as the game assembles it (scenery, water, loose crates, the part copies);
-// the door, the switch box and the elevator's leaves block the player like static
-// scenery, so they stand here as Static3D at the places the level file gives them.
+// The level as the game assembles it: scenery, water, loose crates, the part copies,
+// the elevator and its switch box, and the locked door, whose leaf blocks the player.
 LevelWorld buildLevel()
 {
     buildScene();
-    const LevelReader reader(positionsFilePath);
-    const std::shared_ptr<Shader> shader = objects.front()->shader;
-    auto addSolid = [&](const std::string& path, const Pose& pose) {
-        Static3D* object = new Static3D(path.c_str(), pose, shader);
-        objects.push_back(object);
-        EXPECT_NE(object->shape, nullptr) << path;
-        return object->actor;
-    };
     LevelWorld world;
-    for (const std::string& section : reader.Sections()) {
-        const GenericSection generic = readGenericSection(reader, section);
-        if (generic.type == 4)
-            for (int i = 0; i < generic.size; ++i)
-                world.door = addSolid(generic.path, readPlacement(reader, section, std::to_string(i)));
+    for (Object3D* object : objects)
+        if (auto* door = dynamic_cast<Door3D*>(object))
+            world.door = door->actor;
+    // The elevator's doors are the assembly's first object.
+    const auto* doors = dynamic_cast<const ElevatorDoor*>(objects.front());
+    EXPECT_NE(doors, nullptr);
+    if (doors != nullptr) {
+        world.leftLeaf = doors->actor;
+        world.rightLeaf = doors->rightActor;
     }
-    addSolid(reader.Get("ElectricBox", "path", ""), readPlacement(reader, "ElectricBox", "0"));
-    const Pose doors = readPlacement(reader, "ElevatorDoors", "0");
-    world.leftLeaf = addSolid(reader.Get("ElevatorDoors", "pathLeft", ""), doors);
-    world.rightLeaf = addSolid(reader.Get("ElevatorDoors", "pathRight", ""), doors);
     return world;
 }
 
@@ -74,6 +66,7 @@ TEST_F(ContentReachability, EveryItemPlaceCanBeReachedInTheOrderThePuzzleNeeds)
 {
     const LevelWorld world = buildLevel();
     ASSERT_NE(world.door, nullptr);
+    ASSERT_NE(world.leftLeaf, nullptr);
     CharacterController* player = makePlayer(*scene);
     ASSERT_NE(player, nullptr);
     // The game's start: the capsule settles on the corridor floor.
