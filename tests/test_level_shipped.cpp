@@ -13,6 +13,7 @@
 #include <AL/al.h>
 #include <GLFW/glfw3.h>
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,10 @@ constexpr float waterHeight = -0.05f;
 
 constexpr float degreesPerCursorUnit = 0.1f; // the cursor callback's turn rate
 
+// Two physics steps per pass: the game at 30 frames a second. Few passes keep the tests
+// quick, and the player still moves at most 0.2 m per pass.
+constexpr float frameTime = 1.0f / 30.0f;
+
 class ShippedLevelTest : public GameTest {
 protected:
     void SetUp() override
@@ -59,20 +64,29 @@ protected:
         game.sendCursor(lastCursorX + turn / degreesPerCursorUnit, lastCursorY);
     }
 
-    // Walks (W, running) towards a point of the floor, turning towards it before every
-    // pass, until the feet are within 0.15 m of it. Fails when the way is blocked.
+    // Walks (W, with Shift when running) towards a point of the floor, turning towards it
+    // before every pass, until the feet are within one pass's way of it. Fails when the
+    // way is blocked.
     void walkTo(glm::vec3 target, bool run = true)
     {
-        const int maxPasses = 1200;
-        for (int i = 0; i < maxPasses; ++i) {
+        const float arrived = run ? 0.25f : 0.15f;
+        for (int i = 0; i < 300; ++i) {
             glm::vec3 way = target - foot();
             way.y = 0.0f;
-            if (glm::length(way) < 0.15f)
+            if (glm::length(way) < arrived)
                 return;
             turnTo(glm::degrees(std::atan2(way.z, way.x)));
-            game.pass(step, WalkForward, run);
+            game.pass(frameTime, WalkForward, run);
         }
         FAIL() << "stuck at " << foot().x << " " << foot().z << " on the way to " << target.x << " " << target.z;
+    }
+
+    // The sample of the footstep played last (the sources take turns).
+    ALuint lastFootstepSample() const
+    {
+        ALint buffer = 0;
+        alGetSourcei(camera->footstepSources[1 - camera->nextStepSource], AL_BUFFER, &buffer);
+        return static_cast<ALuint>(buffer);
     }
 
     std::vector<Object3D*> crates() const
@@ -85,13 +99,19 @@ protected:
     }
 };
 
+bool oneOf(ALuint sample, const ALuint (&set)[5])
+{
+    return std::find(std::begin(set), std::end(set), sample) != std::end(set);
+}
+
 TEST_F(ShippedLevelTest, ThePlayerWalksFromTheStartIntoEveryRoomThatNeedsNoKey)
 {
-    game.play(0.5f, step); // land on the corridor floor
+    game.play(0.5f, frameTime); // land on the corridor floor
     ASSERT_TRUE(corridor.contains(foot()));
     EXPECT_NEAR(foot().y, floorHeight, 0.05f);
 
-    // Each leg ends inside the next room; the corners keep clear of the furniture.
+    // Each leg ends inside the next room; the corners keep clear of the furniture. The
+    // last footstep of each leg sounds like the ground of that room.
     struct Leg {
         std::vector<glm::vec3> way;
         const Room& room;
@@ -100,8 +120,9 @@ TEST_F(ShippedLevelTest, ThePlayerWalksFromTheStartIntoEveryRoomThatNeedsNoKey)
     const Leg tour[] = {
         {{{0.0f, 0, -2.5f}}, hall, floorHeight},
         {{{-3.8f, 0, -3.3f}, {-5.6f, 0, -3.3f}}, lobby, floorHeight},
-        {{{-3.8f, 0, -3.4f}, {3.0f, 0, -3.4f}, {5.0f, 0, -3.4f}}, flooded, waterHeight},
-        {{{6.2f, 0, -5.0f}, {6.2f, 0, -8.4f}, {6.2f, 0, -10.4f}}, office, floorHeight},
+        {{{-3.8f, 0, -3.4f}, {3.0f, 0, -3.4f}, {5.0f, 0, -3.4f}, {6.0f, 0, -5.0f}, {8.5f, 0, -5.0f}}, flooded,
+         waterHeight},
+        {{{6.2f, 0, -5.0f}, {6.2f, 0, -8.4f}, {6.2f, 0, -11.2f}}, office, floorHeight},
     };
     for (const Leg& leg : tour) {
         SCOPED_TRACE(leg.room.name);
@@ -111,48 +132,11 @@ TEST_F(ShippedLevelTest, ThePlayerWalksFromTheStartIntoEveryRoomThatNeedsNoKey)
         }
         EXPECT_TRUE(leg.room.contains(foot())) << foot().x << " " << foot().z;
         EXPECT_NEAR(foot().y, leg.ground, 0.05f);
+        const bool water = leg.ground == waterHeight;
+        EXPECT_EQ(camera->onConcrete, !water);
+        EXPECT_TRUE(oneOf(lastFootstepSample(), water ? camera->waterStepBuffers : camera->concreteStepBuffers));
     }
     EXPECT_FALSE(game.glErrorReported);
-}
-
-TEST_F(ShippedLevelTest, WalkingOnTheFloodedRoomPlaysWaterFootsteps)
-{
-    auto playedSamples = [&] {
-        std::vector<ALuint> samples;
-        for (ALuint source : camera->footstepSources) {
-            ALint buffer = 0;
-            alGetSourcei(source, AL_BUFFER, &buffer);
-            samples.push_back(static_cast<ALuint>(buffer));
-        }
-        return samples;
-    };
-    auto isWater = [&](ALuint sample) {
-        return std::find(std::begin(camera->waterStepBuffers), std::end(camera->waterStepBuffers), sample) !=
-               std::end(camera->waterStepBuffers);
-    };
-    auto isConcrete = [&](ALuint sample) {
-        return std::find(std::begin(camera->concreteStepBuffers), std::end(camera->concreteStepBuffers), sample) !=
-               std::end(camera->concreteStepBuffers);
-    };
-
-    // Across the hall on the tiles: concrete steps.
-    walkTo({0.0f, 0, -3.4f}, false);
-    walkTo({3.0f, 0, -3.4f}, false);
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(camera->onConcrete);
-    for (ALuint sample : playedSamples())
-        EXPECT_TRUE(sample == 0 || isConcrete(sample)) << sample;
-
-    // Into the water and a few steps across it: the sources now play water samples.
-    walkTo({5.0f, 0, -3.4f}, false);
-    walkTo({6.0f, 0, -5.0f}, false);
-    walkTo({8.5f, 0, -5.0f}, false);
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(flooded.contains(foot()));
-    EXPECT_FALSE(camera->onConcrete);
-    const std::vector<ALuint> samples = playedSamples();
-    EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), isWater))
-        << samples[0] << " " << samples[1];
 }
 
 TEST_F(ShippedLevelTest, ALooseCrateFallsRestsAndIsPushedByTheWalkingPlayer)
@@ -164,25 +148,25 @@ TEST_F(ShippedLevelTest, ALooseCrateFallsRestsAndIsPushedByTheWalkingPlayer)
     std::vector<glm::vec3> placed;
     for (const Object3D* crate : loose)
         placed.push_back(crate->actor->getGlobalPose().p);
-    game.play(2.0f, step);
+    game.play(2.0f, frameTime);
     for (size_t i = 0; i < loose.size(); ++i) {
         const glm::vec3 now = loose[i]->actor->getGlobalPose().p;
         EXPECT_LT(glm::distance(now, placed[i]), 0.1f) << i;
         EXPECT_LT(glm::length(loose[i]->actor->getLinearVelocity()), 0.05f) << i;
     }
 
-    // One crate lifted over the middle of the hall falls onto the tiles and comes to rest
-    // standing on them (the crate is half a metre high).
+    // One crate held a hand's width over the middle of the hall falls onto the tiles and
+    // comes to rest standing on them (the crate is half a metre high).
     Object3D& crate = *loose.front();
-    const glm::vec3 drop(1.0f, 1.5f, -3.8f);
+    const glm::vec3 drop(1.0f, 0.4f, -3.8f);
     crate.actor->setGlobalPose(Pose(drop));
-    game.pass(step);
+    game.pass(frameTime);
     EXPECT_LT(crate.actor->getGlobalPose().p.y, drop.y);
-    game.play(2.0f, step);
+    game.play(2.0f, frameTime);
     const glm::vec3 rest = crate.actor->getGlobalPose().p;
     EXPECT_NEAR(rest.y, floorHeight + 0.25f, 0.02f);
-    EXPECT_NEAR(rest.x, drop.x, 0.1f);
-    EXPECT_NEAR(rest.z, drop.z, 0.1f);
+    EXPECT_NEAR(rest.x, drop.x, 0.05f);
+    EXPECT_NEAR(rest.z, drop.z, 0.05f);
     EXPECT_LT(glm::length(crate.actor->getLinearVelocity()), 0.05f);
 
     // The player walks up behind it and on along -z: the crate goes ahead of them, along
@@ -190,8 +174,8 @@ TEST_F(ShippedLevelTest, ALooseCrateFallsRestsAndIsPushedByTheWalkingPlayer)
     walkTo({1.0f, 0, -1.6f}, false);
     ASSERT_FALSE(HasFatalFailure());
     turnTo(-90.0f);
-    for (int i = 0; i < 60; ++i)
-        game.pass(step, WalkForward);
+    for (int i = 0; i < 30; ++i)
+        game.pass(frameTime, WalkForward);
     const glm::vec3 pushed = crate.actor->getGlobalPose().p;
     EXPECT_LT(pushed.z, rest.z - 0.3f);
     EXPECT_NEAR(pushed.x, rest.x, 0.3f);
