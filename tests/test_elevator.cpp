@@ -2,7 +2,8 @@
 // and real OpenAL (null back end): the switch box repaired with a resistor, the doors
 // sliding open and shut on injected frame times, the panel's button put in and pressed,
 // the end screen in the frame in which the closing slide ends, and the texts of every
-// state. Frames draw every object in list order, as the render pass does.
+// state. Frames draw every object in list order, as the render pass does; one test plays
+// the whole course through the game's own passes.
 
 #include "app/Globals.h"
 #include "level/SceneAssembly.h"
@@ -11,6 +12,7 @@
 #include "player/Camera.h"
 #include "player/Gui.h"
 #include "render/ParticleSystem.h"
+#include "test_game_fixture.h"
 #include "test_level_support.h"
 #include "world/ButtonPanel.h"
 #include "world/ElectricBox.h"
@@ -18,6 +20,7 @@
 #include "world/NoCollision3D.h"
 
 #include <AL/alut.h>
+#include <GLFW/glfw3.h>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
@@ -284,6 +287,9 @@ TEST_F(ElevatorTest, RepairOpensThePressClosesAndTheRideEndsTheGame)
     EXPECT_EQ(flags(), standingOpen);
     expectTexts("", poweredText, hopeText);
 
+    // The opening sample (3.0 s) outlasts the 2.2 s slide, and OpenAL refuses a new buffer
+    // on a source that still sounds: hold it as if it did, the close must sound anyway.
+    alSourcePause(doors->source);
     panel->interact(*gui);
     EXPECT_TRUE(panel->pressing);
     EXPECT_EQ(flags(), closing);
@@ -465,4 +471,57 @@ TEST_F(ElevatorTest, UnlinkedSwitchBoxIgnoresTheResistor)
         EXPECT_TRUE(camera->neonTubeOff);
     }
     EXPECT_EQ(lone->getInteractionText(*gui), insertResistorText);
+}
+
+// The course in the running game: the first pass builds the puzzle and starts the
+// crackle, every pass's render step moves the doors with that pass's frame time, the
+// cheat's resistor repairs again mid-ride, and the pass in which the closing slide ends
+// is the one that shows the end screen.
+class ElevatorGameTest : public GameTest {};
+
+TEST_F(ElevatorGameTest, WholeCourseThroughTheFramePasses)
+{
+    game.firstPass(writeFixture("elevator_game.ini", puzzleLevel));
+    ASSERT_EQ(objects.size(), 7u);
+    auto* doors = dynamic_cast<ElevatorDoor*>(objects[0]);
+    auto* box = dynamic_cast<ElectricBox*>(objects[3]);
+    auto* panel = dynamic_cast<ButtonPanel*>(objects[6]);
+    ASSERT_NE(doors, nullptr);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(sourceInt(box->source, AL_SOURCE_STATE), AL_PLAYING);
+
+    const float dt = 0.25f;
+    gui->hasResistance = true; // the resistor picked up
+    box->interact(*gui);
+    EXPECT_FALSE(camera->neonTubeOff);
+    for (int i = 0; i < 8; ++i)
+        game.pass(dt);
+    EXPECT_TRUE(doors->opening);
+    game.pass(dt);
+    EXPECT_FALSE(doors->opening);
+    EXPECT_TRUE(doors->open);
+    expectNear(doors->actor->getGlobalPose().p, doorsAt + glm::vec3(0.95f, 0.0f, 0.0f));
+
+    gui->hasButton = true; // the button picked up
+    panel->interact(*gui);
+    panel->interact(*gui);
+    ASSERT_TRUE(doors->closing);
+    for (int i = 0; i < 4; ++i)
+        game.pass(dt);
+    game.tapKey(GLFW_KEY_F10);
+    ASSERT_TRUE(gui->hasResistance);
+    box->interact(*gui);
+    EXPECT_FALSE(gui->hasResistance);
+    EXPECT_TRUE(doors->closing);
+    for (int i = 0; i < 4; ++i)
+        game.pass(dt);
+    EXPECT_FALSE(gui->gameEnded);
+    EXPECT_TRUE(doors->closing);
+    game.pass(dt);
+    EXPECT_TRUE(gui->gameEnded);
+    EXPECT_FALSE(doors->closing);
+    expectNear(doors->actor->getGlobalPose().p, doorsAt);
+    expectNear(doors->rightActor->getGlobalPose().p, doorsAt);
+    EXPECT_FALSE(game.glErrorReported);
 }
