@@ -120,10 +120,17 @@ void Gui::update(float dt)
         dt = 0.0f;
 
     const float rest = batteryCharge - dt;
-    if (rest > 0.0f)
+    if (rest > 0.0f) {
         drainBattery(rest, dt);
-    else
-        advanceDarkness(dt); // the charge keeps its last positive value
+        return;
+    }
+    // Empty for good until a reload: a later frame shorter than the last positive charge
+    // must not bring the light back or reset the darkness.
+    if (batteryCharge > 0.0f) {
+        batteryCharge = 0.0f;
+        batteryPercentText.setText(batteryPercentLabel(0.0f));
+    }
+    advanceDarkness(dt);
 }
 
 void Gui::drainBattery(float charge, float dt)

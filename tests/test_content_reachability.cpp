@@ -15,6 +15,7 @@
 #include "test_level_support.h"
 #include "test_physics_fixtures.h"
 #include "tools/common/FloorGrid.h"
+#include "world/ElevatorDoor.h"
 #include "world/Static3D.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +34,9 @@ struct LevelWorld {
     Actor* rightLeaf = nullptr;
 };
 
-// The level as the game assembles it (scenery, water, loose crates, the part copies);
-// the door, the switch box and the elevator's leaves block the player like static
-// scenery, so they stand here as Static3D at the places the level file gives them.
+// The level as the game assembles it (scenery, water, loose crates, the part copies, the
+// elevator and its switch box); the locked door blocks the player like static scenery,
+// so it stands here as Static3D at the places the level file gives them.
 LevelWorld buildLevel()
 {
     buildScene();
@@ -54,10 +55,14 @@ LevelWorld buildLevel()
             for (int i = 0; i < generic.size; ++i)
                 world.door = addSolid(generic.path, readPlacement(reader, section, std::to_string(i)));
     }
-    addSolid(reader.Get("ElectricBox", "path", ""), readPlacement(reader, "ElectricBox", "0"));
-    const Pose doors = readPlacement(reader, "ElevatorDoors", "0");
-    world.leftLeaf = addSolid(reader.Get("ElevatorDoors", "pathLeft", ""), doors);
-    world.rightLeaf = addSolid(reader.Get("ElevatorDoors", "pathRight", ""), doors);
+    // The switch box and the elevator come from the assembly itself; the doors are its
+    // first object.
+    const auto* doors = dynamic_cast<const ElevatorDoor*>(objects.front());
+    EXPECT_NE(doors, nullptr);
+    if (doors != nullptr) {
+        world.leftLeaf = doors->actor;
+        world.rightLeaf = doors->rightActor;
+    }
     return world;
 }
 
@@ -74,6 +79,7 @@ TEST_F(ContentReachability, EveryItemPlaceCanBeReachedInTheOrderThePuzzleNeeds)
 {
     const LevelWorld world = buildLevel();
     ASSERT_NE(world.door, nullptr);
+    ASSERT_NE(world.leftLeaf, nullptr);
     CharacterController* player = makePlayer(*scene);
     ASSERT_NE(player, nullptr);
     // The game's start: the capsule settles on the corridor floor.

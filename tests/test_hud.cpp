@@ -12,7 +12,10 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 #include <vector>
 
@@ -335,6 +338,49 @@ TEST_F(HudTest, FontLoadingSetsTightRowsAndRendersTheAsciiGlyphs)
     line.setText("99 %");
     EXPECT_EQ(line.x, 10.0f) << "setText keeps the pen start";
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The font with its outline table overwritten: every glyph with an outline fails to
+// render, the empty ones (the space among them) still load.
+std::string writeFontWithBrokenOutlines(const std::string& path)
+{
+    std::ifstream in("assets/gui/Roboto-Regular.ttf", std::ios::binary);
+    std::vector<uint8_t> font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto u16 = [&](size_t at) { return size_t(font.at(at) << 8 | font.at(at + 1)); };
+    const auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    for (size_t table = 0; table < u16(4); ++table) {
+        const size_t record = 12 + 16 * table;
+        if (std::string(font.begin() + long(record), font.begin() + long(record) + 4) == "glyf")
+            std::fill_n(font.begin() + long(u32(record + 8)), u32(record + 12), uint8_t(0xFF));
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(font.data()), long(font.size()));
+    return path;
+}
+
+TEST_F(HudTest, GlyphsThatFailAreReportedAndLeftOut)
+{
+    const std::string directory = makeTempDirectory();
+    const std::string font = writeFontWithBrokenOutlines(directory + "broken.ttf");
+    testing::internal::CaptureStdout();
+    GuiText line(W, H, font, "", 0.0f, 100.0f, 0.5f, 0.75f);
+    const std::string output = testing::internal::GetCapturedStdout();
+
+    EXPECT_NE(output.find("Failed to load glyph 65 of the gui's font.\n"), std::string::npos) << output;
+    EXPECT_EQ(line.glyphs.count('A'), 0u);
+    EXPECT_EQ(line.glyphs.count(' '), 1u);
+    size_t reported = 0;
+    for (size_t at = output.find("Failed to load glyph "); at != std::string::npos;
+         at = output.find("Failed to load glyph ", at + 1))
+        ++reported;
+    EXPECT_EQ(reported + line.glyphs.size(), 128u) << "one line per missing glyph";
+
+    // The line goes on without them: nothing drawn, no room taken, no GL error.
+    line.setCenteredText("AB");
+    EXPECT_EQ(line.x, float(W / 2));
+    const auto shader = std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/guiText.frag");
+    EXPECT_EQ(drawnBox(frameOf([&] { line.draw(shader, 1.0f); }))[0], -1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    std::filesystem::remove_all(directory);
 }
 
 TEST_F(HudTest, PicturesWithoutColourChannelsGiveEmptyTextures)
