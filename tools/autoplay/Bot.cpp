@@ -348,6 +348,8 @@ bool Bot::win()
                                "repaired the switch box", 1.0f))
         return false;
     ElevatorDoor* elevator = box->elevatorDoor;
+    // Watches the leaves slide apart.
+    lookAt(positionOf(elevator->actor) + glm::vec3(0.0f, 1.3f, 0.0f));
     if (!waitFor([&] { return elevator->open && !elevator->opening; }, 10.0f))
         return false;
     event("the elevator is open");
