@@ -3,11 +3,15 @@
 #include "app/Globals.h"
 #include "render/ParticleSystem.h"
 #include "render/Shader.h"
+#include "world/ButtonPanel.h"
 #include "world/Dynamic3D.h"
+#include "world/ElectricBox.h"
+#include "world/ElevatorDoor.h"
 #include "world/NoCollision3D.h"
 #include "world/Static3D.h"
 #include "world/Water3D.h"
 
+#include <AL/al.h>
 
 Object3D* sectionPrototype = nullptr;
 
@@ -47,6 +51,39 @@ PartCopies placePartCopies(const LevelReader& reader, const std::string& section
     return copies;
 }
 
+// The elevator puzzle: the doors, the switch box that powers them and the panel inside.
+// The box and the panel are linked to the doors and to the hidden copies they show.
+ElevatorDoor* placeElevatorDoor(const LevelReader& reader, const std::shared_ptr<Shader>& sceneShader)
+{
+    const std::string right = reader.Get("ElevatorDoors", "pathRight", "assets/objects/elevator_right_doors.obj");
+    const std::string left = reader.Get("ElevatorDoors", "pathLeft", "assets/objects/elevator_left_doors.obj");
+    auto* doors = new ElevatorDoor(left.c_str(), right.c_str(), readPlacement(reader, "ElevatorDoors", "0"), sceneShader);
+    objects.push_back(doors);
+    return doors;
+}
+
+ElectricBox* placeElectricBox(const LevelReader& reader, ParticleSystem* sparks, NoCollision3D* hiddenResistor,
+                              ElevatorDoor* doors, const std::shared_ptr<Shader>& sceneShader)
+{
+    const std::string path = reader.Get("ElectricBox", "path", "assets/objects/electric_box.obj");
+    auto* box = new ElectricBox(path.c_str(), readPlacement(reader, "ElectricBox", "0"), sceneShader);
+    box->sparks = sparks;
+    box->insertedResistor = hiddenResistor;
+    box->elevatorDoor = doors;
+    objects.push_back(box);
+    return box;
+}
+
+void placeButtonPanel(const LevelReader& reader, NoCollision3D* hiddenButton, ElevatorDoor* doors,
+                      const std::shared_ptr<Shader>& sceneShader)
+{
+    const std::string path = reader.Get("ButtonPanel", "path", "assets/objects/button_panel.obj");
+    auto* panel = new ButtonPanel(path.c_str(), readPlacement(reader, "ButtonPanel", "0"), sceneShader);
+    panel->elevatorDoor = doors;
+    panel->setButton(hiddenButton);
+    objects.push_back(panel);
+}
+
 template <typename Kind>
 Object3D* makeFromModelOrPrototype(const std::string& path, const Pose& pose,
                                    const std::shared_ptr<Shader>& sceneShader)
@@ -65,16 +102,23 @@ void buildScene(const std::string& positionsPath)
     blurShader = std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/blur.frag");
     bloomShader = std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/bloom.frag");
 
-    particleSystems.push_back(makeSparkSystem());
+    ParticleSystem* sparks = makeSparkSystem();
+    particleSystems.push_back(sparks);
     handParticleSystem = makeHandSystem();
     particleSystems.push_back(handParticleSystem);
 
     const LevelReader reader(positionsPath);
-    placePartCopies(reader, "Resistance", "assets/objects/resistance.obj", sceneShader);
-    placePartCopies(reader, "Button", "assets/objects/button.obj", sceneShader);
+    ElevatorDoor* elevatorDoor = placeElevatorDoor(reader, sceneShader);
+    const PartCopies resistor = placePartCopies(reader, "Resistance", "assets/objects/resistance.obj", sceneShader);
+    ElectricBox* electricBox = placeElectricBox(reader, sparks, resistor.hidden, elevatorDoor, sceneShader);
+    const PartCopies button = placePartCopies(reader, "Button", "assets/objects/button.obj", sceneShader);
+    placeButtonPanel(reader, button.hidden, elevatorDoor, sceneShader);
 
     for (const std::string& section : reader.Sections())
         loadSection(reader, section, sceneShader);
+
+    // The broken box crackles from the first frame until it is repaired.
+    alSourcePlay(electricBox->source);
 }
 
 void loadSection(const LevelReader& reader, const std::string& section, const std::shared_ptr<Shader>& sceneShader)

@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/Physics.h"
 #include "app/Settings.h"
+#include "player/Gui.h"
 #include "render/Shader.h"
 
 #include <AL/alut.h>
@@ -263,3 +264,9 @@ void Camera::setCameraUniforms(const std::shared_ptr<Shader>& shader)
     shader->setUniform(flashlightAttenuation, "camera.attenuation");
 }
 
+
+void updatePlayer()
+{
+    camera->update(deltaTime);
+    gui->update(deltaTime);
+}

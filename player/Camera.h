@@ -11,6 +11,7 @@
 
 #include "physics/CharacterController.h"
 #include "player/CharacterCallback.h"
+#include "render/CameraMatrices.h"
 
 #include <AL/al.h>
 #include <glm/mat4x4.hpp>
@@ -41,6 +42,8 @@ public:
     void updateVectors();
     // Look-at from the eye (foot + 1.6 m, swayed sideways by the head bob) along front.
     glm::mat4 getViewMatrix() const;
+    // This moment's view and projection, as the drawing passes take them.
+    CameraMatrices matrices() const { return {getViewMatrix(), projection}; }
     // This frame's horizontal displacement, head-bob phase and step timing; called only
     // in frames in which a movement key is held. flags: WalkFlag bits.
     void walk(uint8_t flags, bool run);

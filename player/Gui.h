@@ -35,7 +35,9 @@ public:
     void draw(float brightness);
 
     // Once per frame with the frame time: battery drain and low-battery flicker, or the
-    // darkness, the ghost and the game over. Writes the camera's flashlightOn.
+    // darkness, the ghost and the game over. Writes the camera's flashlightOn when there
+    // is a camera. A battery that runs out stays empty (charge 0) until a reload; a frame
+    // time below zero or not a number counts as none.
     void update(float dt);
 
     // Sets the centred message line; the empty text hides it.
@@ -44,8 +46,8 @@ public:
     // A battery found (false: one more spare) or the cheat (true: 99 spares).
     void addBattery(bool cheat);
 
-    // The reload key: takes one spare battery, if there is one, and inserts it full.
-    // Returns whether a battery was inserted.
+    // The reload key: takes one spare battery, if there is one, and inserts it full (60 s,
+    // never more), with the reload sound. Returns whether a battery was inserted.
     bool reload();
 
     std::shared_ptr<Shader> componentShader;
@@ -80,10 +82,10 @@ public:
     bool ghostAttackPlayed = false;
 
 private:
-    void drainBattery(float charge);
+    void drainBattery(float charge, float dt);
     void flickerFlashlight(float dt);
+    void switchFlashlight(bool on);
     void advanceDarkness(float dt);
-    void playSwitch(ALuint buffer);
     void refreshBatteryCount();
 };
 

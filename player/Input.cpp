@@ -1,19 +1,80 @@
 #include "player/Input.h"
 
 #include "app/Globals.h"
+#include "player/Camera.h"
+#include "player/Gui.h"
+#include "player/Interaction.h"
 
 #include <GLFW/glfw3.h>
 
+bool firstCursorEvent = true;
+bool cheatUsed = false;
+
+namespace {
+
+constexpr float degreesPerCursorUnit = 0.1f;
+constexpr float pitchLimit = 89.0f; // straight up or down would make the view's right vector degenerate
+
+void useCheat()
+{
+    if (cheatUsed)
+        return;
+    cheatUsed = true;
+    gui->showMessage("I'm a noob and need cheats!");
+    gui->addBattery(true);
+    gui->hasKey = true;
+    gui->hasButton = true;
+    gui->hasResistance = true;
+}
+
+} // namespace
+
 void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/)
 {
-    if (action != GLFW_PRESS)
+    if (action != GLFW_RELEASE)
         return;
-    if (key == GLFW_KEY_ESCAPE)
+    switch (key) {
+    case GLFW_KEY_SPACE:
+        // Nothing at all happens without a spare battery, not even a sound.
+        if (gui->reload())
+            camera->flashlightOn = true;
+        break;
+    case GLFW_KEY_B:
+        bloomEnabled = !bloomEnabled;
+        break;
+    case GLFW_KEY_ESCAPE:
         glfwSetWindowShouldClose(window, GLFW_TRUE);
+        break;
+    case GLFW_KEY_F10:
+        useCheat();
+        break;
+    default:
+        break;
+    }
 }
 
 void cursorPositionCallback(GLFWwindow* /*window*/, double x, double y)
 {
-    lastCursorX = static_cast<float>(x);
-    lastCursorY = static_cast<float>(y);
+    const float cursorX = static_cast<float>(x);
+    const float cursorY = static_cast<float>(y);
+    if (firstCursorEvent) {
+        lastCursorX = cursorX;
+        lastCursorY = cursorY;
+        firstCursorEvent = false;
+    }
+    // Screen y grows downwards, pitch upwards.
+    const float dx = (cursorX - lastCursorX) * degreesPerCursorUnit;
+    const float dy = (lastCursorY - cursorY) * degreesPerCursorUnit;
+    lastCursorX = cursorX;
+    lastCursorY = cursorY;
+
+    camera->yaw += dx;
+    camera->pitch += dy;
+    if (camera->pitch > pitchLimit)
+        camera->pitch = pitchLimit;
+    if (camera->pitch < -pitchLimit)
+        camera->pitch = -pitchLimit;
+
+    camera->updateVectors();
+    updateFocus();
 }

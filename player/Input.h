@@ -3,6 +3,19 @@
 struct GLFWwindow;
 
 // The window's input callbacks. GLFW calls them on the main thread inside glfwPollEvents.
+// Walking is not here: the frame loop polls W, S, A, D and Shift itself.
+
+// The next cursor event only records the position (the first one would otherwise turn
+// the view by the jump from the window centre to wherever the pointer is).
+extern bool firstCursorEvent;
+// F10 works once per run.
+extern bool cheatUsed;
+
+// Acts on releases only: Space reloads the flashlight, B switches the glow, Escape asks
+// the window to close, F10 gives the cheat once. Presses, repeats and other keys do
+// nothing.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
+// Mouse look, 0.1 degree per cursor unit, pitch held within +-89 degrees; then the
+// aiming ray follows the new view.
 void cursorPositionCallback(GLFWwindow* window, double x, double y);
 // mouseButtonCallback lives with the aiming ray in player/Interaction.h.

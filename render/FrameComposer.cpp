@@ -2,6 +2,8 @@
 
 #include "app/Fatal.h"
 #include "app/Globals.h"
+#include "player/Camera.h"
+#include "player/Gui.h"
 #include "render/ParticleSystem.h"
 #include "render/Shader.h"
 #include "world/Object3D.h"
@@ -193,7 +195,12 @@ void renderFrame(const CameraMatrices& camera)
     renderScenePass(camera);
     renderBlurPasses();
     renderComposite();
+    // The HUD is the frame's last drawing step, over the composite.
+    if (gui != nullptr)
+        gui->draw(settings.brightness);
+}
 
-    // The HUD (gui->draw with settings.brightness) goes here, on top of the composite,
-    // once the HUD exists.
+void renderFrame()
+{
+    renderFrame(camera->matrices());
 }

@@ -33,8 +33,13 @@ const FrameTargets& frameTargets();
 // The window-sized quad, drawn with whatever program and textures are bound.
 void renderScreenQuad();
 
-// One whole frame into the default framebuffer: the three stages below in order.
-// The camera is what the particle billboards face.
+// The game's frame, seen through the global camera, with the HUD (the global gui) on
+// top; the caller swaps buffers afterwards.
+void renderFrame();
+
+// One whole frame into the default framebuffer: the three stages below in order, then
+// the HUD when the gui exists. The camera is what the lit objects and the particle
+// billboards are seen through.
 void renderFrame(const CameraMatrices& camera);
 
 // Every object, then every particle system, into the scene targets.

@@ -15,22 +15,17 @@
 #include "test_content_models_level.h"
 #include "test_level_support.h"
 #include "test_physics_fixtures.h"
+#include "tools/common/FloorGrid.h"
+#include "world/ElevatorDoor.h"
 #include "world/Static3D.h"
 
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
 #include <cmath>
-#include <deque>
-#include <map>
-#include <set>
-#include <tuple>
 
 namespace {
 
-constexpr float eyeHeight = 1.6f;
-constexpr float reach = 1.5f;
-constexpr float cell = 0.3f;
 const FilterData solid{1, 0, 0, 0};
 
 // The parts that block the player and move during the puzzle.
@@ -40,9 +35,9 @@ struct LevelWorld {
     Actor* rightLeaf = nullptr;
 };
 
-// The level as the game assembles it (scenery, water, loose crates, the part copies);
-// the door, the switch box and the elevator's leaves block the player like static
-// scenery, so they stand here as Static3D at the places the level file gives them.
+// The level as the game assembles it (scenery, water, loose crates, the part copies, the
+// elevator and its switch box); the locked door blocks the player like static scenery,
+// so it stands here as Static3D at the places the level file gives them.
 LevelWorld buildLevel()
 {
     buildScene();
@@ -61,58 +56,16 @@ LevelWorld buildLevel()
             for (int i = 0; i < generic.size; ++i)
                 world.door = addSolid(generic.path, readPlacement(reader, section, std::to_string(i)));
     }
-    addSolid(reader.Get("ElectricBox", "path", ""), readPlacement(reader, "ElectricBox", "0"));
-    const Pose doors = readPlacement(reader, "ElevatorDoors", "0");
-    world.leftLeaf = addSolid(reader.Get("ElevatorDoors", "pathLeft", ""), doors);
-    world.rightLeaf = addSolid(reader.Get("ElevatorDoors", "pathRight", ""), doors);
+    // The switch box and the elevator come from the assembly itself; the doors are its
+    // first object.
+    const auto* doors = dynamic_cast<const ElevatorDoor*>(objects.front());
+    EXPECT_NE(doors, nullptr);
+    if (doors != nullptr) {
+        world.leftLeaf = doors->actor;
+        world.rightLeaf = doors->rightActor;
+    }
     return world;
 }
-
-using Cell = std::tuple<int, int>;
-
-Cell cellOf(const glm::dvec3& foot)
-{
-    return {static_cast<int>(std::floor(foot.x / cell)), static_cast<int>(std::floor(foot.z / cell))};
-}
-
-// The places the capsule's feet reached, one per cell of the floor grid.
-struct Walk {
-    std::map<Cell, glm::dvec3> reached;
-    std::deque<glm::dvec3> frontier;
-
-    void spread(CharacterController& player)
-    {
-        const QueryFilter filters{solid};
-        while (!frontier.empty()) {
-            const glm::dvec3 from = frontier.front();
-            frontier.pop_front();
-            for (int direction = 0; direction < 8; ++direction) {
-                const float angle = static_cast<float>(direction) * 0.785398f;
-                player.setFootPosition(from);
-                player.move({std::cos(angle) * cell, 0.0f, std::sin(angle) * cell}, 0.001f, 0.1f, filters);
-                for (int fall = 0; fall < 2; ++fall)
-                    player.move({0.0f, -0.3f, 0.0f}, 0.001f, 0.03f, filters);
-                const glm::dvec3 foot = player.getFootPosition();
-                if (reached.emplace(cellOf(foot), foot).second)
-                    frontier.push_back(foot);
-            }
-        }
-    }
-
-    void resumeFromEverything()
-    {
-        for (const auto& [c, foot] : reached)
-            frontier.push_back(foot);
-    }
-
-    bool withinReach(const glm::vec3& target) const
-    {
-        for (const auto& [c, foot] : reached)
-            if (glm::length(glm::vec3(foot) + glm::vec3(0.0f, eyeHeight, 0.0f) - target) <= reach)
-                return true;
-        return false;
-    }
-};
 
 CharacterController* makePlayer(Scene& scene)
 {
@@ -127,6 +80,7 @@ TEST_F(ContentReachability, EveryItemPlaceCanBeReachedInTheOrderThePuzzleNeeds)
 {
     const LevelWorld world = buildLevel();
     ASSERT_NE(world.door, nullptr);
+    ASSERT_NE(world.leftLeaf, nullptr);
     CharacterController* player = makePlayer(*scene);
     ASSERT_NE(player, nullptr);
     // The game's start: the capsule settles on the corridor floor.
@@ -137,13 +91,12 @@ TEST_F(ContentReachability, EveryItemPlaceCanBeReachedInTheOrderThePuzzleNeeds)
     ASSERT_NEAR(start.x, 0.0, 0.05);
     ASSERT_NEAR(start.z, 0.0, 0.05);
 
-    Walk walk;
-    walk.reached.emplace(cellOf(start), start);
-    walk.frontier.push_back(start);
-    walk.spread(*player);
+    FloorGrid walk;
+    walk.seed(start);
+    walk.spread(*player, QueryFilter{solid});
 
     // Nowhere to fall and no way out of the building.
-    for (const auto& [c, foot] : walk.reached) {
+    for (const auto& [c, foot] : walk.places()) {
         ASSERT_GT(foot.y, -0.1) << foot.x << " " << foot.z;
         ASSERT_LT(foot.y, 0.3) << foot.x << " " << foot.z;
         ASSERT_TRUE(foot.x > -10.0 && foot.x < 10.2 && foot.z > -13.2 && foot.z < 3.2) << foot.x << " " << foot.z;
@@ -177,7 +130,7 @@ TEST_F(ContentReachability, EveryItemPlaceCanBeReachedInTheOrderThePuzzleNeeds)
     const float half = -110.0f * 0.01745329f * 0.5f;
     world.door->setGlobalPose(closed * Pose(Quat{0.0f, std::sin(half), 0.0f, std::cos(half)}, glm::vec3(0.0f)));
     walk.resumeFromEverything();
-    walk.spread(*player);
+    walk.spread(*player, QueryFilter{solid});
     for (const glm::vec3& place : itemPlaces(resistor))
         EXPECT_TRUE(walk.withinReach(place)) << "the resistor at " << place.x << " " << place.z
                                              << " stays out of reach behind the open door";
@@ -191,7 +144,7 @@ TEST_F(ContentReachability, EveryItemPlaceCanBeReachedInTheOrderThePuzzleNeeds)
     const glm::vec3 panelHole = parsePlacementText(level.get("Button", "hidden")).p;
     const float cabinFront = parsePlacementText(level.get("ElevatorDoors", "0")).p.x - 0.2f;
     auto insideCabin = [&] {
-        for (const auto& [c, foot] : walk.reached)
+        for (const auto& [c, foot] : walk.places())
             if (foot.x < cabinFront)
                 return true;
         return false;
@@ -207,21 +160,22 @@ TEST_F(ContentReachability, EveryItemPlaceCanBeReachedInTheOrderThePuzzleNeeds)
     ASSERT_FALSE(panel.empty());
     float nearest = 1e9f;
     glm::vec3 nearestEye(0.0f);
-    for (const auto& [c, foot] : walk.reached) {
-        const glm::vec3 eye = glm::vec3(foot) + glm::vec3(0.0f, eyeHeight, 0.0f);
+    for (const auto& [c, foot] : walk.places()) {
+        const glm::vec3 eye = glm::vec3(foot) + glm::vec3(0.0f, FloorGrid::eyeHeight, 0.0f);
         for (const Triangle& t : panel)
             if (const float d = distanceToTriangle(eye, t); d < nearest) {
                 nearest = d;
                 nearestEye = eye;
             }
     }
-    EXPECT_GT(nearest, reach + 0.1f) << "the panel can be aimed at from " << nearestEye.x << " " << nearestEye.y << " "
-                                     << nearestEye.z << ", " << nearest << " m away, outside the shut elevator";
+    EXPECT_GT(nearest, FloorGrid::reach + 0.1f)
+        << "the panel can be aimed at from " << nearestEye.x << " " << nearestEye.y << " " << nearestEye.z << ", "
+        << nearest << " m away, outside the shut elevator";
 
     world.leftLeaf->setGlobalPose(world.leftLeaf->getGlobalPose() * Pose(glm::vec3(0.0f, 0.0f, 0.95f)));
     world.rightLeaf->setGlobalPose(world.rightLeaf->getGlobalPose() * Pose(glm::vec3(0.0f, 0.0f, -0.95f)));
     walk.resumeFromEverything();
-    walk.spread(*player);
+    walk.spread(*player, QueryFilter{solid});
     EXPECT_TRUE(insideCabin());
     EXPECT_TRUE(walk.withinReach(panelHole));
 }

@@ -9,7 +9,10 @@
 #include "render/Shader.h"
 #include "support/ChildProcess.h"
 #include "test_level_support.h"
+#include "world/ButtonPanel.h"
 #include "world/Dynamic3D.h"
+#include "world/ElectricBox.h"
+#include "world/ElevatorDoor.h"
 #include "world/NoCollision3D.h"
 #include "world/Static3D.h"
 #include "world/Water3D.h"
@@ -216,25 +219,36 @@ std::vector<glm::vec3> positionsOf(const std::vector<Object3D*>& list)
 
 } // namespace
 
-TEST_F(SceneAssemblyTest, MissingOrEmptyFileGivesThePartCopiesAtTheOriginAndBothParticleSystems)
+TEST_F(SceneAssemblyTest, MissingOrEmptyFileGivesThePuzzleObjectsAtTheOriginAndBothParticleSystems)
 {
     for (const std::string& path : {writeFixture("nothing.ini", "") + ".missing", writeFixture("blank.ini", "")}) {
         retireSceneObjects();
         buildScene(path);
-        ASSERT_EQ(objects.size(), 4u) << path;
+        // Doors, resistor copies, switch box, button copies, panel.
+        ASSERT_EQ(objects.size(), 7u) << path;
+        auto* doors = dynamic_cast<ElevatorDoor*>(objects[0]);
+        auto* box = dynamic_cast<ElectricBox*>(objects[3]);
+        auto* panel = dynamic_cast<ButtonPanel*>(objects[6]);
+        ASSERT_NE(doors, nullptr);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(panel, nullptr);
+        for (Object3D* object : objects)
+            expectPose(object->actor->getGlobalPose(), {0, 0, 0}, {0, 0, 0, 1}, path);
+        expectPose(doors->rightActor->getGlobalPose(), {0, 0, 0}, {0, 0, 0, 1}, path);
+        const size_t copies[] = {1, 2, 4, 5};
         const bool visible[] = {true, false, true, false};
-        for (size_t i = 0; i < objects.size(); ++i) {
-            ASSERT_NE(dynamic_cast<NoCollision3D*>(objects[i]), nullptr);
-            EXPECT_EQ(objects[i]->visible, visible[i]) << i;
-            expectPose(objects[i]->actor->getGlobalPose(), {0, 0, 0}, {0, 0, 0, 1}, path);
-            EXPECT_TRUE(objects[i]->actor->isInScene());
-            EXPECT_TRUE(objects[i]->actor->getShapes().empty());
-            EXPECT_EQ(objects[i]->shape, nullptr);
+        for (size_t i = 0; i < 4; ++i) {
+            const Object3D* copy = objects[copies[i]];
+            ASSERT_NE(dynamic_cast<const NoCollision3D*>(copy), nullptr);
+            EXPECT_EQ(copy->visible, visible[i]) << i;
+            EXPECT_TRUE(copy->actor->isInScene());
+            EXPECT_TRUE(copy->actor->getShapes().empty());
+            EXPECT_EQ(copy->shape, nullptr);
         }
         // Each hidden copy shows the model of the copy before it.
-        EXPECT_EQ(objects[1]->meshes[0].vao, objects[0]->meshes[0].vao);
-        EXPECT_EQ(objects[3]->meshes[0].vao, objects[2]->meshes[0].vao);
-        EXPECT_NE(objects[0]->meshes[0].vao, objects[2]->meshes[0].vao);
+        EXPECT_EQ(objects[2]->meshes[0].vao, objects[1]->meshes[0].vao);
+        EXPECT_EQ(objects[5]->meshes[0].vao, objects[4]->meshes[0].vao);
+        EXPECT_NE(objects[1]->meshes[0].vao, objects[4]->meshes[0].vao);
 
         ASSERT_EQ(particleSystems.size(), 2u);
         EXPECT_EQ(particleSystems[1], handParticleSystem);
@@ -245,8 +259,17 @@ TEST_F(SceneAssemblyTest, MissingOrEmptyFileGivesThePartCopiesAtTheOriginAndBoth
         ASSERT_NE(blurShader, nullptr);
         ASSERT_NE(bloomShader, nullptr);
         // The scene program lives on in the objects alone.
-        EXPECT_EQ(objects[0]->shader.use_count(), 4);
+        EXPECT_EQ(objects[0]->shader.use_count(), 7);
         EXPECT_EQ(sectionPrototype, nullptr);
+
+        // The puzzle's links: the box and the panel to the doors and to the hidden copies.
+        EXPECT_EQ(box->elevatorDoor, doors);
+        EXPECT_EQ(box->sparks, particleSystems[0]);
+        EXPECT_EQ(box->insertedResistor, objects[2]);
+        EXPECT_EQ(panel->elevatorDoor, doors);
+        EXPECT_EQ(panel->insertedButton, objects[5]);
+        ASSERT_NE(panel->pressPath, nullptr);
+        EXPECT_EQ(panel->pressPath->actor, objects[5]->actor);
     }
 }
 

@@ -1,0 +1,215 @@
+#include "app/GameDriver.h"
+
+#include "app/Game.h"
+#include "app/Globals.h"
+#include "app/Physics.h"
+#include "app/Settings.h"
+#include "app/Window.h"
+#include "level/SceneAssembly.h"
+#include "player/Camera.h"
+#include "player/Gui.h"
+#include "player/Interaction.h"
+#include "render/FrameComposer.h"
+
+#include <AL/al.h>
+#include <AL/alut.h>
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+
+namespace {
+
+void startAmbientSound()
+{
+    const ALuint buffer = alutCreateBufferFromFile("assets/audio/ambient.wav");
+    ALuint source = 0;
+    alGenSources(1, &source);
+    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSourcef(source, AL_PITCH, 1.0f);
+    alSourcef(source, AL_GAIN, 0.15f);
+    alSourcei(source, AL_LOOPING, AL_TRUE);
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcePlay(source);
+}
+
+// The same frame time and keys for one pass.
+class InjectedFrameInput : public FrameInput {
+public:
+    InjectedFrameInput(float seconds, int flags, bool running) : seconds(seconds), flags(flags), running(running) {}
+    void loadingEnded() override {}
+    float frameTime() override { return seconds; }
+    int movementFlags() override { return flags; }
+    bool run() override { return running; }
+
+private:
+    float seconds;
+    int flags;
+    bool running;
+};
+
+} // namespace
+
+int GameDriver::start(int argc, char** argv, const std::function<void(Settings&)>& adjust)
+{
+    // Linux gives the game no console window of its own to hide.
+    loadSettings();
+    if (adjust)
+        adjust(settings);
+    window = createWindow();
+
+    // Tools and tests that have no argument vector of their own pass none at all.
+    if (!(argv != nullptr ? alutInit(&argc, argv) : alutInit(nullptr, nullptr))) {
+        std::fprintf(stderr, "%s\n", alutGetErrorString(alutGetError()));
+        return 1;
+    }
+    startAmbientSound();
+    initPhysics();
+
+    lastCursorX = static_cast<float>(settings.width) * 0.5f;
+    lastCursorY = static_cast<float>(settings.height) * 0.5f;
+
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glEnable(GL_DEPTH_TEST);
+
+    camera = createCamera();
+    gui = new Gui(static_cast<int>(settings.width), static_cast<int>(settings.height));
+
+    firstFrame = true;
+    physicsClock = FixedStepClock(1.0f / static_cast<float>(settings.refreshRate));
+    return 0;
+}
+
+void GameDriver::runPass(FrameInput& input, const std::string& positionsPath)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (firstFrame) {
+        // The start picture stays on screen while the level loads; no events are
+        // polled meanwhile.
+        gui->showStartScreen = true;
+        gui->draw(settings.brightness);
+        glfwSwapBuffers(window);
+        buildScene(positionsPath);
+        createBloomBuffers();
+        gui->showStartScreen = false;
+        firstFrame = false;
+        input.loadingEnded();
+    }
+
+    deltaTime = input.frameTime();
+    gameTime += deltaTime;
+
+    glfwPollEvents();
+
+    // Walking and the aiming ray only in frames with a movement key held; Shift is
+    // read only then.
+    const int flags = input.movementFlags();
+    if (flags != 0) {
+        camera->walk(static_cast<uint8_t>(flags), input.run());
+        updateFocus();
+    }
+
+    updatePlayer();
+    renderFrame();
+    glfwSwapBuffers(window);
+
+    for (int steps = physicsClock.advance(deltaTime); steps > 0; --steps) {
+        scene->step(physicsClock.step);
+        ++physicsSteps;
+    }
+
+    if (glGetError() != GL_NO_ERROR) {
+        std::fputs("GL ERROR DETECTED!!!\n", stdout);
+        std::fflush(stdout);
+        glErrorReported = true;
+    }
+    ++passes;
+}
+
+void GameDriver::firstPass(const std::string& positionsPath)
+{
+    InjectedFrameInput input(0.0f, 0, false);
+    runPass(input, positionsPath);
+}
+
+void GameDriver::pass(float frameSeconds, int movementFlags, bool run)
+{
+    InjectedFrameInput input(frameSeconds, movementFlags, run);
+    runPass(input);
+}
+
+void GameDriver::play(float seconds, float dt, int movementFlags, bool run)
+{
+    if (!(dt > 0.0f))
+        return;
+    const float end = gameTime + seconds;
+    while (gameTime < end)
+        pass(dt, movementFlags, run);
+}
+
+// GLFW hands back the callback it replaces: taking it and putting it straight back
+// reaches exactly what the window installed.
+void GameDriver::sendKey(int key, int action)
+{
+    GLFWkeyfun installed = glfwSetKeyCallback(window, nullptr);
+    glfwSetKeyCallback(window, installed);
+    if (installed != nullptr)
+        installed(window, key, glfwGetKeyScancode(key), action, 0);
+}
+
+void GameDriver::tapKey(int key)
+{
+    sendKey(key, GLFW_PRESS);
+    sendKey(key, GLFW_RELEASE);
+}
+
+void GameDriver::sendCursor(double x, double y)
+{
+    GLFWcursorposfun installed = glfwSetCursorPosCallback(window, nullptr);
+    glfwSetCursorPosCallback(window, installed);
+    if (installed != nullptr)
+        installed(window, x, y);
+}
+
+void GameDriver::sendMouseButton(int button, int action)
+{
+    GLFWmousebuttonfun installed = glfwSetMouseButtonCallback(window, nullptr);
+    glfwSetMouseButtonCallback(window, installed);
+    if (installed != nullptr)
+        installed(window, button, action, 0);
+}
+
+bool GameDriver::closeRequested() const
+{
+    return glfwWindowShouldClose(window) != 0;
+}
+
+void GameDriver::shutdown()
+{
+    releaseSceneGpuObjects();
+    releaseBloomBuffers();
+    releasePhysics();
+    glfwTerminate();
+    window = nullptr;
+}
+
+void GlfwFrameInput::loadingEnded()
+{
+    clock.restart(static_cast<float>(glfwGetTime()));
+}
+
+float GlfwFrameInput::frameTime()
+{
+    return clock.tick(static_cast<float>(glfwGetTime()));
+}
+
+int GlfwFrameInput::movementFlags()
+{
+    return ::movementFlags(window);
+}
+
+bool GlfwFrameInput::run()
+{
+    return glfwGetKey(window, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS;
+}

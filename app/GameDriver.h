@@ -1,0 +1,99 @@
+#pragma once
+
+// The game as one object: start-up, the frame loop's passes and shutdown. The real loop
+// (runGame) feeds each pass the clock and the keyboard; tests and tools feed it an
+// injected frame time and injected held keys, so both run the same pass code and play
+// minutes of game time in seconds.
+//
+// Start-up is main's: the settings, the window on the current display (with its input
+// callbacks), the sound system and the looping ambient sound, the physics world, the
+// camera with its flashlight values, and the HUD. Everything lands in the process-wide
+// variables (app/Globals.h, app/Physics.h), so one driver exists per process.
+
+#include "app/FixedStep.h"
+#include "level/LevelReader.h"
+
+#include <functional>
+#include <string>
+
+struct GLFWwindow;
+struct Settings;
+
+// Where a pass takes its frame time and held keys from.
+class FrameInput {
+public:
+    virtual ~FrameInput() = default;
+    // Loading has ended in this pass: the next frame time is measured from now.
+    virtual void loadingEnded() = 0;
+    // The length of the previous frame, asked once per pass before events are polled.
+    virtual float frameTime() = 0;
+    // W 1, S 2, A 4, D 8 held now; asked after events are polled.
+    virtual int movementFlags() = 0;
+    // Whether the player runs (left Shift); asked only when a movement key is held.
+    virtual bool run() = 0;
+};
+
+class GameDriver {
+public:
+    GameDriver() = default;
+    GameDriver(const GameDriver&) = delete;
+    GameDriver& operator=(const GameDriver&) = delete;
+
+    // Brings the game up as main does. adjust, when given, changes the settings after
+    // they are read and before the window opens (tests use small windows). Returns 0,
+    // or 1 when the sound system cannot start (its message is then on standard error).
+    int start(int argc, char** argv, const std::function<void(Settings&)>& adjust = {});
+
+    // The first pass of the loop: the start picture shown, the level built from
+    // positionsPath, the bloom targets made, then the rest of the pass with a frame time
+    // of 0 and no key held.
+    void firstPass(const std::string& positionsPath = positionsFilePath);
+
+    // One pass of the loop with this frame time (seconds) and these keys held: flags
+    // W 1, S 2, A 4, D 8; run is the left Shift key.
+    void pass(float frameSeconds, int movementFlags = 0, bool run = false);
+
+    // Passes of dt each until `seconds` of game time have gone by (the last one may
+    // overshoot by less than dt).
+    void play(float seconds, float dt, int movementFlags = 0, bool run = false);
+
+    // One pass, in the real loop's order, with time and keys from input. Loads the level
+    // first when this is the first pass.
+    void runPass(FrameInput& input, const std::string& positionsPath = positionsFilePath);
+
+    // Events through the callbacks the window has installed, as glfwPollEvents would
+    // deliver them (a pass's own events are polled before anything else reads them).
+    void sendKey(int key, int action);
+    // Press then release.
+    void tapKey(int key);
+    void sendCursor(double x, double y);
+    void sendMouseButton(int button, int action);
+
+    bool closeRequested() const;
+
+    // Deletes the meshes' GPU objects and the post-processing programs while the
+    // context exists, releases the physics world and ends the window system.
+    void shutdown();
+
+    GLFWwindow* window = nullptr;
+    bool firstFrame = true;
+    float gameTime = 0.0f; // sum of the frame times of every pass so far
+    long passes = 0;       // passes run, the first included
+    long physicsSteps = 0; // fixed physics steps taken so far
+    FixedStepClock physicsClock{1.0f / 60.0f};
+    bool glErrorReported = false; // some pass printed "GL ERROR DETECTED!!!"
+};
+
+// Held keys of the real loop: the window's keyboard and GLFW's clock.
+class GlfwFrameInput : public FrameInput {
+public:
+    explicit GlfwFrameInput(GLFWwindow* window) : window(window) {}
+    void loadingEnded() override;
+    float frameTime() override;
+    int movementFlags() override;
+    bool run() override;
+
+private:
+    GLFWwindow* window;
+    FrameClock clock;
+};

@@ -1,0 +1,230 @@
+#include "player/Gui.h"
+
+#include "app/Globals.h"
+#include "player/Camera.h"
+#include "render/Shader.h"
+
+#include <AL/alut.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+
+const std::string fontPath = "assets/gui/Roboto-Regular.ttf";
+constexpr float textAlpha = 0.75f;
+constexpr float iconSide = 0.05f; // icon side as a share of the window width
+constexpr float blinkCharge = 10.0f; // the percentage blinks below this charge ...
+constexpr float steadyCharge = 0.5f; // ... and stays on again from here down
+
+// One draw in [lo, hi) from an engine seeded afresh by the system's random device: the
+// low battery must not flicker the same way in every run.
+float randomBetween(double lo, double hi)
+{
+    std::mt19937 engine(std::random_device{}());
+    return static_cast<float>(std::uniform_real_distribution<double>(lo, hi)(engine));
+}
+
+void setUpSource(ALuint source, float gain, ALuint buffer, bool relative)
+{
+    alSourcef(source, AL_PITCH, 1.0f);
+    alSourcef(source, AL_GAIN, gain);
+    if (buffer != 0)
+        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    if (relative)
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+}
+
+} // namespace
+
+std::string batteryPercentLabel(float charge)
+{
+    // Single precision on purpose: 60 / 0.6f is just below 100, so a full battery reads 99.
+    const float percent = std::trunc(charge / 0.6f);
+    return std::to_string(static_cast<long>(percent)) + " %";
+}
+
+Gui::Gui(int W, int H)
+    : componentShader(std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/guiComponent.frag")),
+      textShader(std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/guiText.frag")),
+      batteryIcon(W, H, false, "assets/gui/battery.png", 0.0f, 0.99f * H, iconSide),
+      keyIcon(W, H, false, "assets/gui/key.png", 0.005f * W, 0.9f * H, iconSide),
+      resistanceIcon(W, H, false, "assets/gui/resistance.png", 0.004f * W, 0.81f * H, iconSide),
+      buttonIcon(W, H, false, "assets/gui/button.png", 0.004f * W, 0.81f * H, iconSide),
+      startScreen(W, H, true, "assets/gui/start_screen.jpg", 0.0f, static_cast<float>(H), 1.0f),
+      gameOverScreen(W, H, true, "assets/gui/game_over_screen.jpg", 0.0f, static_cast<float>(H), 1.0f),
+      endScreen(W, H, true, "assets/gui/end_screen.jpg", 0.0f, static_cast<float>(H), 1.0f),
+      // The scales show the 100-pixel glyphs 30, 40 and 50 pixels high on a 1920-wide window.
+      batteryCountText(W, H, fontPath, "x5", 0.045f * W, 0.955f * H, 0.3f * W / 1920.0f, textAlpha),
+      batteryPercentText(W, H, fontPath, batteryPercentLabel(fullBatteryCharge), 0.045f * W, 0.915f * H,
+                         0.4f * W / 1920.0f, textAlpha),
+      messageText(W, H, fontPath, "", 0.015f * W, 0.8f * H, 0.5f * W / 1920.0f, textAlpha)
+{
+    // A sound file that cannot be read leaves its buffer empty (0); the game stays silent there.
+    ghostAttackBuffer = alutCreateBufferFromFile("assets/audio/ghost_attack.wav");
+    batteryReloadBuffer = alutCreateBufferFromFile("assets/audio/battery_reload.wav");
+    flashlightOnBuffer = alutCreateBufferFromFile("assets/audio/flashlight_on.wav");
+    flashlightOffBuffer = alutCreateBufferFromFile("assets/audio/flashlight_off.wav");
+    alGetError(); // a missing sound is silent, not an error for whoever checks next
+
+    alGenSources(1, &reloadSource);
+    setUpSource(reloadSource, 1.0f, batteryReloadBuffer, true);
+    alGenSources(1, &switchSource);
+    setUpSource(switchSource, 1.0f, 0, true);
+    // Heard from the world origin, not at the player.
+    alGenSources(1, &ghostSource);
+    setUpSource(ghostSource, 0.3f, ghostAttackBuffer, false);
+}
+
+// The sources and buffers outlive the HUD: the sound system owns them until it shuts down.
+Gui::~Gui() = default;
+
+void Gui::draw(float brightness)
+{
+    if (showStartScreen) {
+        startScreen.draw(componentShader, brightness);
+        return;
+    }
+    if (gameOver) {
+        gameOverScreen.draw(componentShader, brightness);
+        return;
+    }
+    if (gameEnded) {
+        endScreen.draw(componentShader, brightness);
+        return;
+    }
+
+    batteryIcon.draw(componentShader, brightness);
+    batteryCountText.draw(textShader, brightness);
+    // In the last 10 s the percentage shows for the odd half seconds only; in the last
+    // half second and while the battery is empty it stays.
+    const bool oddHalfSecond = static_cast<long>(std::trunc(2.0f * batteryCharge)) % 2 != 0;
+    if (batteryCharge > blinkCharge || oddHalfSecond || batteryCharge <= steadyCharge)
+        batteryPercentText.draw(textShader, brightness);
+    if (hasKey)
+        keyIcon.draw(componentShader, brightness);
+    if (hasResistance)
+        resistanceIcon.draw(componentShader, brightness);
+    else if (hasButton)
+        buttonIcon.draw(componentShader, brightness);
+    messageText.draw(textShader, brightness);
+}
+
+void Gui::update(float dt)
+{
+    // A frame time that is negative or not a number (a clock set back) counts as no time:
+    // it must neither charge the battery nor undo darkness.
+    if (!(dt >= 0.0f))
+        dt = 0.0f;
+
+    const float rest = batteryCharge - dt;
+    if (rest > 0.0f) {
+        drainBattery(rest, dt);
+        return;
+    }
+    // Empty for good until a reload: a later frame shorter than the last positive charge
+    // must not bring the light back or reset the darkness.
+    if (batteryCharge > 0.0f) {
+        batteryCharge = 0.0f;
+        batteryPercentText.setText(batteryPercentLabel(0.0f));
+    }
+    advanceDarkness(dt);
+}
+
+void Gui::drainBattery(float charge, float dt)
+{
+    batteryCharge = std::min(charge, fullBatteryCharge);
+    batteryPercentText.setText(batteryPercentLabel(batteryCharge));
+    if (batteryCharge <= lowBatteryCharge)
+        flickerFlashlight(dt);
+    darknessTime = 0.0f;
+}
+
+void Gui::flickerFlashlight(float dt)
+{
+    // Lit and dark phases draw from the same range: lit phases last up to 0.3 s, dark ones
+    // up to 0.1 s.
+    float t = flashlightFlickerTimer;
+    if (t < 0.0f) {
+        if (t + dt < 0.0f) {
+            flashlightFlickerTimer = t + dt;
+            return;
+        }
+        t = randomBetween(-0.1, 0.3);
+        flashlightFlickerTimer = t;
+        if (t >= 0.0f)
+            switchFlashlight(true);
+    } else {
+        if (t - dt >= 0.0f) {
+            flashlightFlickerTimer = t - dt;
+            return;
+        }
+        t = randomBetween(-0.1, 0.3);
+        flashlightFlickerTimer = t;
+        if (t < 0.0f)
+            switchFlashlight(false);
+    }
+}
+
+void Gui::switchFlashlight(bool on)
+{
+    // Without a camera (the HUD on its own) the phase change itself counts as the switch.
+    // With one, a phase that begins in the state the light already has is silent: a reload
+    // in a dark phase turns the light on while the stored timer still says dark.
+    if (camera != nullptr) {
+        if (camera->flashlightOn == on)
+            return;
+        camera->flashlightOn = on;
+    }
+    alSourceStop(switchSource);
+    alSourcei(switchSource, AL_BUFFER, static_cast<ALint>(on ? flashlightOnBuffer : flashlightOffBuffer));
+    alSourcePlay(switchSource);
+}
+
+void Gui::advanceDarkness(float dt)
+{
+    if (camera != nullptr)
+        camera->flashlightOn = false;
+    darknessTime += dt;
+    if (!ghostAttackPlayed && darknessTime > ghostDarkness) {
+        alSourcePlay(ghostSource);
+        ghostAttackPlayed = true;
+    } else if (darknessTime > fatalDarkness && !gameOver) {
+        gameOver = true; // never in the frame the ghost is first heard
+    }
+}
+
+void Gui::showMessage(const std::string& message)
+{
+    messageText.setCenteredText(message);
+}
+
+void Gui::addBattery(bool cheat)
+{
+    if (cheat)
+        spareBatteries = 99;
+    else if (spareBatteries < std::numeric_limits<unsigned>::max())
+        ++spareBatteries;
+    refreshBatteryCount();
+}
+
+bool Gui::reload()
+{
+    // With no spare battery nothing happens, not even a sound; the count never wraps.
+    if (spareBatteries == 0)
+        return false;
+    alSourcePlay(reloadSource);
+    --spareBatteries;
+    refreshBatteryCount();
+    batteryCharge = fullBatteryCharge;
+    if (camera != nullptr)
+        camera->flashlightOn = true;
+    return true;
+}
+
+void Gui::refreshBatteryCount()
+{
+    batteryCountText.setText("x" + std::to_string(spareBatteries));
+}

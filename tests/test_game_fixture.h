@@ -1,0 +1,77 @@
+#pragma once
+
+// The whole game brought up by the game driver exactly as main does it (settings,
+// window on the test display, sound on OpenAL Soft's null back end, physics, camera,
+// HUD) in a small window, for tests that play it pass by pass with injected frame times.
+
+#include "app/GameDriver.h"
+#include "app/Globals.h"
+#include "app/Physics.h"
+#include "app/Settings.h"
+#include "player/Camera.h"
+#include "player/Gui.h"
+#include "player/Input.h"
+#include "test_physics_fixtures.h"
+
+#include <AL/alut.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+class GameTest : public ::testing::Test {
+protected:
+    static constexpr int width = 320;
+    static constexpr int height = 180;
+
+    void SetUp() override
+    {
+        // Each test normally has a process of its own; these keep a run of several
+        // tests in one process honest too.
+        objects.clear();
+        particleSystems.clear();
+        firstCursorEvent = true;
+        cheatUsed = false;
+        bloomEnabled = true;
+        ASSERT_EQ(game.start(0, nullptr,
+                             [](Settings& s) {
+                                 s.width = width;
+                                 s.height = height;
+                                 s.fullscreen = false;
+                             }),
+                  0);
+        step = game.physicsClock.step;
+    }
+    void TearDown() override
+    {
+        if (game.window != nullptr)
+            game.shutdown();
+        alutExit();
+    }
+
+    // The first pass on a level file with no objects in it.
+    void loadEmptyLevel()
+    {
+        const std::string path = ::testing::TempDir() + "duskhall_empty_positions.ini";
+        std::ofstream(path) << "; nothing placed\n";
+        game.firstPass(path);
+    }
+
+    // A solid floor whose top is at y = top under the whole play area.
+    void addFloor(float top = -0.5f)
+    {
+        physics_test::Mesh mesh;
+        mesh.box({-50.0f, top - 0.5f, -50.0f}, {50.0f, top, 50.0f});
+        Shape* shape = scene->createTriangleMeshShape(mesh.positions, mesh.indices, physics_test::staticMaterial);
+        shape->setQueryFilterData(physics_test::solid);
+        Actor* actor = scene->createStaticActor(Pose{});
+        actor->attachShape(*shape);
+        scene->addActor(*actor);
+    }
+
+    glm::vec3 foot() const { return glm::vec3(camera->controller->getFootPosition()); }
+
+    GameDriver game;
+    float step = 1.0f / 60.0f;
+};
