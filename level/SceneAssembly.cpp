@@ -3,11 +3,16 @@
 #include "app/Globals.h"
 #include "render/ParticleSystem.h"
 #include "render/Shader.h"
+#include "world/Battery.h"
+#include "world/Button3D.h"
 #include "world/ButtonPanel.h"
+#include "world/Door3D.h"
 #include "world/Dynamic3D.h"
 #include "world/ElectricBox.h"
 #include "world/ElevatorDoor.h"
+#include "world/Key3D.h"
 #include "world/NoCollision3D.h"
+#include "world/Resistance.h"
 #include "world/Static3D.h"
 #include "world/Water3D.h"
 
@@ -85,12 +90,20 @@ void placeButtonPanel(const LevelReader& reader, NoCollision3D* hiddenButton, El
 }
 
 template <typename Kind>
-Object3D* makeFromModelOrPrototype(const std::string& path, const Pose& pose,
-                                   const std::shared_ptr<Shader>& sceneShader)
+Kind* makeFromModelOrPrototype(const std::string& path, const Pose& pose, const std::shared_ptr<Shader>& sceneShader)
 {
     if (sectionPrototype == nullptr)
         return new Kind(path.c_str(), pose, sceneShader);
     return new Kind(*sectionPrototype, pose);
+}
+
+// Every pick-up item, first of its section or copy, bursts the shared hand effect.
+template <typename Item>
+Object3D* makeItem(const std::string& path, const Pose& pose, const std::shared_ptr<Shader>& sceneShader)
+{
+    Item* item = makeFromModelOrPrototype<Item>(path, pose, sceneShader);
+    item->handParticles = handParticleSystem;
+    return item;
 }
 
 } // namespace
@@ -135,6 +148,21 @@ void createObject(const std::string& path, int type, const Pose& pose, const std
 {
     Object3D* object = nullptr;
     switch (type) {
+    case 0:
+        object = makeItem<Battery>(path, pose, sceneShader);
+        break;
+    case 2:
+        object = makeItem<Button3D>(path, pose, sceneShader);
+        break;
+    case 4:
+        object = makeFromModelOrPrototype<Door3D>(path, pose, sceneShader);
+        break;
+    case 7:
+        object = makeItem<Key3D>(path, pose, sceneShader);
+        break;
+    case 8:
+        object = makeItem<Resistance>(path, pose, sceneShader);
+        break;
     case 1:
         object = makeFromModelOrPrototype<Dynamic3D>(path, pose, sceneShader);
         break;
@@ -145,8 +173,7 @@ void createObject(const std::string& path, int type, const Pose& pose, const std
         object = makeFromModelOrPrototype<Static3D>(path, pose, sceneShader);
         break;
     default:
-        // 3, 5 and unknown codes make nothing. The items (0 battery, 2 button, 7 key,
-        // 8 resistor) and the locked door (4) are made by their own classes.
+        // 3, 5 and unknown codes make nothing.
         break;
     }
     if (object == nullptr)

@@ -6,7 +6,11 @@
 struct GLFWwindow;
 class Interactable3D;
 
-// What the player aims at, or null.
+// How far the player reaches, metres from the eye.
+inline constexpr float aimingDistance = 1.5f;
+
+// What the player aims at, or null. It keeps pointing at the last object hit until the
+// next updateFocus, even after that object was taken (a taken item ignores use).
 extern Interactable3D* focusedInteractable;
 
 // Casts the 1.5 m aiming ray from the eye along the view and makes the closest usable

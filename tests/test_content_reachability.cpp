@@ -16,8 +16,8 @@
 #include "test_level_support.h"
 #include "test_physics_fixtures.h"
 #include "tools/common/FloorGrid.h"
+#include "world/Door3D.h"
 #include "world/ElevatorDoor.h"
-#include "world/Static3D.h"
 
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
@@ -35,29 +35,16 @@ struct LevelWorld {
     Actor* rightLeaf = nullptr;
 };
 
-// The level as the game assembles it (scenery, water, loose crates, the part copies, the
-// elevator and its switch box); the locked door blocks the player like static scenery,
-// so it stands here as Static3D at the places the level file gives them.
+// The level as the game assembles it: scenery, water, loose crates, the part copies,
+// the elevator and its switch box, and the locked door, whose leaf blocks the player.
 LevelWorld buildLevel()
 {
     buildScene();
-    const LevelReader reader(positionsFilePath);
-    const std::shared_ptr<Shader> shader = objects.front()->shader;
-    auto addSolid = [&](const std::string& path, const Pose& pose) {
-        Static3D* object = new Static3D(path.c_str(), pose, shader);
-        objects.push_back(object);
-        EXPECT_NE(object->shape, nullptr) << path;
-        return object->actor;
-    };
     LevelWorld world;
-    for (const std::string& section : reader.Sections()) {
-        const GenericSection generic = readGenericSection(reader, section);
-        if (generic.type == 4)
-            for (int i = 0; i < generic.size; ++i)
-                world.door = addSolid(generic.path, readPlacement(reader, section, std::to_string(i)));
-    }
-    // The switch box and the elevator come from the assembly itself; the doors are its
-    // first object.
+    for (Object3D* object : objects)
+        if (auto* door = dynamic_cast<Door3D*>(object))
+            world.door = door->actor;
+    // The elevator's doors are the assembly's first object.
     const auto* doors = dynamic_cast<const ElevatorDoor*>(objects.front());
     EXPECT_NE(doors, nullptr);
     if (doors != nullptr) {

@@ -194,6 +194,28 @@ TEST_F(HudTest, IconsAreSquaresOfFivePercentOfTheWidth)
     std::filesystem::remove_all(directory);
 }
 
+TEST_F(HudTest, PicturesAreDrawnUprightWithTheirFirstRowOnTop)
+{
+    Gui& g = makeGui();
+    // Upper half of the file red, lower half green.
+    const std::string directory = makeTempDirectory();
+    std::vector<uint8_t> pixels;
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 16; ++column)
+            pixels.insert(pixels.end(), {uint8_t(row < 8 ? 255 : 0), uint8_t(row < 8 ? 0 : 255), 0, 255});
+    const std::string path = directory + "halves.png";
+    stbi_write_png(path.c_str(), 16, 16, 4, pixels.data(), 16 * 4);
+
+    GuiComponent screen(W, H, true, path, 0.0f, float(H), 1.0f);
+    const Image image = frameOf([&] { screen.draw(g.componentShader, 1.0f); });
+    const auto at = [&](int x, int y) { return &image[size_t((y * W + x) * 4)]; };
+    EXPECT_EQ(at(640, 540)[0], 255) << "upper half of the window red";
+    EXPECT_EQ(at(640, 540)[1], 0);
+    EXPECT_EQ(at(640, 180)[0], 0) << "lower half green";
+    EXPECT_EQ(at(640, 180)[1], 255);
+    std::filesystem::remove_all(directory);
+}
+
 TEST_F(HudTest, ResistorIconTakesThePlaceOfTheButtonIcon)
 {
     Gui& g = makeGui();

@@ -1,0 +1,190 @@
+// The locked door on the real physics scene, sound system, Camera and Gui, played with
+// injected frame times: the rattle without the key, the key's turn, the swing that starts
+// in the frame the key finishes, and the leaf's collider turning with it.
+
+#include "physics/CharacterController.h"
+#include "test_items_support.h"
+#include "world/AnimationPath.h"
+#include "world/Door3D.h"
+#include "world/NoCollision3D.h"
+
+#include <glm/geometric.hpp>
+
+#include <cmath>
+
+namespace {
+
+constexpr float frame = 1.0f / 16.0f; // exact in binary, so keyframe ends fall on frame ends
+constexpr int keyFrames = 28;         // 1.75 s
+constexpr int swingFrames = 16;       // 1.0 s
+
+class DoorTest : public ItemWorldTest {
+protected:
+    void SetUp() override
+    {
+        ItemWorldTest::SetUp();
+        door = new Door3D("assets/objects/door.obj", Pose{}, sceneShader);
+        objects.push_back(door);
+    }
+
+    // The leaf's turn about y in degrees (the door starts unrotated).
+    float leafDegrees() const
+    {
+        const Quat q = door->actor->getGlobalPose().q;
+        return 2.0f * std::atan2(q.y, q.w) / 0.01745329f;
+    }
+    void drawFrames(int count, float dt = frame)
+    {
+        for (int i = 0; i < count; ++i)
+            door->draw(dt);
+    }
+    ALint state() const { return sourceInt(door->source, AL_SOURCE_STATE); }
+    ALint attached() const { return sourceInt(door->source, AL_BUFFER); }
+
+    Door3D* door = nullptr;
+};
+
+} // namespace
+
+TEST_F(DoorTest, TheKeyStandsHiddenInTheLockAndTheLeafIsSolidAndUsable)
+{
+    const Pose turned(Quat{0.0f, 0.7071068f, 0.0f, 0.7071068f}, glm::vec3(-0.52f, 0.0f, -6.1f));
+    Door3D* placed = new Door3D("assets/objects/door.obj", turned, sceneShader);
+    objects.push_back(placed);
+    const Pose key = placed->keyModel->actor->getGlobalPose();
+    EXPECT_LT(glm::distance(key.p, turned.p + turned.q.rotate(glm::vec3(-0.2f, 1.015f, -0.9f))), 1e-5f);
+    EXPECT_EQ(key.q.y, turned.q.y);
+    EXPECT_FALSE(placed->keyModel->visible);
+    EXPECT_TRUE(placed->keyModel->actor->getShapes().empty());
+    EXPECT_EQ(placed->actor->userData, static_cast<Interactable3D*>(placed));
+    ASSERT_NE(placed->shape, nullptr);
+    EXPECT_EQ(placed->shape->getKind(), ShapeKind::TriangleMesh);
+    EXPECT_EQ(placed->shape->getFlags(), 0x0B);
+    EXPECT_EQ(placed->shape->getQueryFilterData(), (FilterData{1, 2, 0, 0}));
+    ALfloat x = 0, y = 0, z = 0;
+    alGetSource3f(placed->source, AL_POSITION, &x, &y, &z);
+    EXPECT_EQ(glm::vec3(x, y, z), key.p);
+    EXPECT_NE(placed->lockedBuffer, 0u);
+    EXPECT_NE(placed->openBuffer, 0u);
+    EXPECT_NE(placed->unlockBuffer, 0u);
+}
+
+TEST_F(DoorTest, WithoutTheKeyEveryClickRattlesAndNothingElseChanges)
+{
+    EXPECT_EQ(door->getInteractionText(*gui), "It doesn't move one bit! I will need the key to get through here.");
+    // Clicks come faster than the rattle ends: each starts it again.
+    for (int click = 0; click < 3; ++click) {
+        door->interact(*gui);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
+        EXPECT_EQ(attached(), ALint(door->lockedBuffer));
+        EXPECT_EQ(state(), AL_PLAYING);
+        drawFrames(10);
+    }
+    EXPECT_FALSE(door->unlocked);
+    EXPECT_FALSE(door->keyTurning);
+    EXPECT_FALSE(door->doorOpening);
+    EXPECT_FALSE(door->keyModel->visible);
+    EXPECT_EQ(leafDegrees(), 0.0f);
+    EXPECT_EQ(door->actor->getGlobalPose().p, glm::vec3(0.0f));
+}
+
+TEST_F(DoorTest, WithTheKeyTheKeyTurnsForOnePointSevenFiveSecondsThenTheLeafSwings)
+{
+    gui->hasKey = true;
+    EXPECT_EQ(door->getInteractionText(*gui), "I'm lucky! The key fits the lock perfectly.");
+    const Pose keyStart = door->keyModel->actor->getGlobalPose();
+
+    door->interact(*gui);
+    EXPECT_EQ(attached(), ALint(door->unlockBuffer));
+    EXPECT_EQ(state(), AL_PLAYING);
+    EXPECT_TRUE(door->keyModel->visible);
+    EXPECT_TRUE(door->unlocked);
+    EXPECT_TRUE(door->keyTurning);
+    EXPECT_EQ(door->getInteractionText(*gui), "");
+    EXPECT_TRUE(gui->hasKey); // the key is not used up
+
+    // Further clicks, during the turn or later, do nothing.
+    alSourceRewind(door->source);
+    door->interact(*gui);
+    EXPECT_EQ(state(), AL_INITIAL);
+
+    drawFrames(8); // pushed in along its own x axis
+    const Pose keyIn = door->keyModel->actor->getGlobalPose();
+    EXPECT_LT(glm::distance(keyIn.p, keyStart.p + keyStart.q.rotate(glm::vec3(0.15f, 0.0f, 0.0f))), 1e-5f);
+    drawFrames(keyFrames - 9);
+    EXPECT_TRUE(door->keyTurning);
+    EXPECT_TRUE(door->keyModel->visible);
+    EXPECT_FALSE(door->doorOpening);
+    EXPECT_EQ(leafDegrees(), 0.0f);
+
+    // The frame that ends the key's path starts the swing with its whole time.
+    drawFrames(1);
+    EXPECT_FALSE(door->keyTurning);
+    EXPECT_FALSE(door->keyModel->visible);
+    EXPECT_TRUE(door->doorOpening);
+    EXPECT_EQ(attached(), ALint(door->openBuffer));
+    EXPECT_EQ(state(), AL_PLAYING);
+    EXPECT_NEAR(leafDegrees(), -110.0f / swingFrames, 1e-3f);
+    const Pose keyOut = door->keyModel->actor->getGlobalPose();
+    EXPECT_LT(glm::distance(keyOut.p, keyStart.p), 1e-5f);
+
+    drawFrames(swingFrames - 2);
+    EXPECT_TRUE(door->doorOpening);
+    drawFrames(1);
+    EXPECT_FALSE(door->doorOpening);
+    EXPECT_NEAR(leafDegrees(), -110.0f, 1e-3f);
+    EXPECT_EQ(door->actor->getGlobalPose().p, glm::vec3(0.0f));
+
+    drawFrames(5); // open for good
+    EXPECT_NEAR(leafDegrees(), -110.0f, 1e-3f);
+    alSourceRewind(door->source);
+    door->interact(*gui);
+    EXPECT_EQ(state(), AL_INITIAL);
+    EXPECT_EQ(door->getInteractionText(*gui), "");
+}
+
+TEST_F(DoorTest, ALongFrameEndsTheKeyAndSwingsByItsWholeTimeNotTheSurplus)
+{
+    gui->hasKey = true;
+    door->interact(*gui);
+    drawFrames(keyFrames - 1);
+    drawFrames(1, 0.25f); // 0.0625 s of key path left
+    // The unlock sound outlasts the turn; the open sound replaces it.
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_EQ(attached(), ALint(door->openBuffer));
+    EXPECT_EQ(state(), AL_PLAYING);
+    EXPECT_FALSE(door->keyTurning);
+    EXPECT_TRUE(door->doorOpening);
+    EXPECT_NEAR(leafDegrees(), -110.0f * 0.25f, 1e-3f);
+}
+
+TEST_F(DoorTest, ThePlayerPassesWhereTheClosedLeafStoodOnlyAfterTheSwing)
+{
+    const glm::vec3 c[4] = {{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}};
+    Shape* floor = scene->createTriangleMeshShape(std::vector<glm::vec3>(c, c + 4), {0, 1, 2, 0, 2, 3},
+                                                  sceneryMaterial);
+    floor->setQueryFilterData(FilterData{1, 0, 0, 0});
+    Actor* ground = scene->createStaticActor(Pose{});
+    ground->attachShape(*floor);
+    scene->addActor(*ground);
+
+    // Walks 1.5 s along +x through the middle of the closed leaf's place (the leaf spans
+    // z from -0.96 to 0 at x = 0 and swings towards +x); returns where the player ends.
+    CharacterController& body = *camera->controller;
+    auto walkThrough = [&] {
+        body.setFootPosition(glm::dvec3(-1.0, 0.0, -0.48));
+        const float dt = 1.0f / 60.0f;
+        for (int i = 0; i < 90; ++i)
+            body.move(glm::vec3(2.0f * dt, -9.81f * dt, 0.0f), 0.01f, dt, camera->movementFilters);
+        return float(body.getFootPosition().x);
+    };
+
+    EXPECT_LT(walkThrough(), 0.0f);
+    gui->hasKey = true;
+    door->interact(*gui);
+    drawFrames(keyFrames - 1);
+    EXPECT_LT(walkThrough(), 0.0f); // the key turns, the leaf still stands shut
+    drawFrames(1 + swingFrames);
+    ASSERT_FALSE(door->doorOpening);
+    EXPECT_GT(walkThrough(), 1.5f);
+}

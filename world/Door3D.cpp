@@ -1,0 +1,128 @@
+#include "world/Door3D.h"
+
+#include "app/Physics.h"
+#include "physics/Actor.h"
+#include "player/Gui.h"
+#include "world/AnimationPath.h"
+#include "world/NoCollision3D.h"
+
+#include <AL/alut.h>
+
+namespace {
+
+const char* const keyModelPath = "assets/objects/key.obj";
+
+// The leaf turns -110 degrees about its y axis in one second.
+const std::vector<Keyframe> doorKeyframes = {
+    {1.0f, {0.0f, 0.0f, 0.0f}, {0.0f, -110.0f, 0.0f}},
+};
+
+// In along the key's x axis, three turns of 120 degrees about it, out again.
+const std::vector<Keyframe> keyKeyframes = {
+    {0.5f, {0.15f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},  {0.25f, {0.0f, 0.0f, 0.0f}, {120.0f, 0.0f, 0.0f}},
+    {0.25f, {0.0f, 0.0f, 0.0f}, {120.0f, 0.0f, 0.0f}}, {0.25f, {0.0f, 0.0f, 0.0f}, {120.0f, 0.0f, 0.0f}},
+    {0.5f, {-0.15f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+};
+
+} // namespace
+
+Pose doorKeyPose(const Pose& doorPose)
+{
+    return Pose(doorPose.q, doorPose.transform(doorKeyOffset));
+}
+
+Door3D::Door3D(const char* modelPath, const Pose& pose, std::shared_ptr<Shader> shader)
+    : Interactable3D(modelPath, std::move(shader))
+{
+    Actor* leaf = scene->createStaticActor(pose);
+    const Pose keyPose = doorKeyPose(pose);
+    keyModel = new NoCollision3D(keyModelPath, keyPose, this->shader);
+    keyModel->visible = false;
+    actor = leaf; // the paths need it before the actor is placed
+    makePathsAndSound(keyPose);
+    placeUsableActor(leaf, leaf != nullptr ? buildShape(modelPath) : nullptr, modelPath);
+}
+
+Door3D::Door3D(const Object3D& prototype, const Pose& pose) : Interactable3D(prototype)
+{
+    Actor* leaf = scene->createStaticActor(pose);
+    const Pose keyPose = doorKeyPose(pose);
+    const auto* prototypeDoor = dynamic_cast<const Door3D*>(&prototype);
+    keyModel = prototypeDoor != nullptr ? new NoCollision3D(*prototypeDoor->keyModel, keyPose)
+                                        : new NoCollision3D(keyModelPath, keyPose, shader);
+    keyModel->visible = false;
+    actor = leaf;
+    makePathsAndSound(keyPose);
+    placeUsableActor(leaf, prototype.shape, "a copy of a door");
+}
+
+void Door3D::makePathsAndSound(const Pose& keyPose)
+{
+    doorPath = new AnimationPath(actor, doorKeyframes);
+    keyPath = new AnimationPath(keyModel->actor, keyKeyframes);
+    lockedBuffer = alutCreateBufferFromFile("assets/audio/door_locked.wav");
+    openBuffer = alutCreateBufferFromFile("assets/audio/door_open.wav");
+    unlockBuffer = alutCreateBufferFromFile("assets/audio/door_unlock.wav");
+    alGenSources(1, &source);
+    alSource3f(source, AL_POSITION, keyPose.p.x, keyPose.p.y, keyPose.p.z);
+    alSourcef(source, AL_PITCH, 1.0f);
+    alSourcef(source, AL_GAIN, 1.0f);
+}
+
+void Door3D::play(ALuint buffer)
+{
+    // OpenAL refuses a new buffer while the source still sounds (the unlock sound outlasts
+    // the key's turn; clicks rattle faster than the rattle ends), so the previous sound is
+    // cut first.
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, ALint(buffer));
+    alSourcePlay(source);
+}
+
+Shape* Door3D::buildShape(const char* modelPath)
+{
+    return buildTriangleMeshShape(modelPath, solidUsableFilter);
+}
+
+void Door3D::interact(Gui& gui)
+{
+    if (!gui.hasKey) {
+        play(lockedBuffer);
+        return;
+    }
+    if (unlocked)
+        return;
+    alSourcef(source, AL_PITCH, 1.0f);
+    play(unlockBuffer);
+    keyModel->visible = true;
+    keyTurning = true;
+    unlocked = true;
+}
+
+std::string Door3D::getInteractionText(Gui& gui)
+{
+    if (unlocked)
+        return "";
+    if (gui.hasKey)
+        return "I'm lucky! The key fits the lock perfectly.";
+    return "It doesn't move one bit! I will need the key to get through here.";
+}
+
+void Door3D::draw(float deltaTime)
+{
+    if (!visible)
+        return;
+    if (keyTurning) {
+        keyTurning = keyPath->stepForward(deltaTime);
+        if (!keyTurning) {
+            play(openBuffer);
+            doorOpening = true;
+            keyModel->visible = false;
+        }
+    }
+    // Also in the frame the key finished: the swing starts with this whole frame time.
+    if (doorOpening)
+        doorOpening = doorPath->stepForward(deltaTime);
+    Object3D::draw(deltaTime);
+    keyModel->draw(deltaTime); // nothing while the key is hidden
+}
