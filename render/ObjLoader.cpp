@@ -38,16 +38,21 @@ struct CornerKey {
     bool operator==(const CornerKey&) const = default;
 };
 
-// Files list positions in about the order their faces use them, so a table keyed on
-// the position index keeps one stretch of faces in a few cache lines instead of
-// scattering every lookup over the whole table (which dominated the loading time of
-// large models). The uv and normal indices only spread a position's variants over its
-// eight neighbouring buckets.
+// Exported models have 1.3 to 4 corners per position (uv seams, flat shading, hard
+// edges), with uv and normal indices that move independently of the position index;
+// every index must reach every bit of the hash, or such corners pile up in a few
+// buckets and the table grows without end trying to spread them.
 struct CornerHash {
     size_t operator()(const CornerKey& key) const
     {
-        const uint32_t variant = static_cast<uint32_t>(key.uv) * 0x9E3779B1u ^ static_cast<uint32_t>(key.normal) * 0x85EBCA77u;
-        return static_cast<size_t>(static_cast<uint32_t>(key.position) ^ (variant >> 29));
+        uint64_t h = static_cast<uint32_t>(key.position) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<uint32_t>(key.uv) * 0xC2B2AE3D27D4EB4Full;
+        h ^= static_cast<uint32_t>(key.normal) * 0x165667B19E3779F9ull;
+        // Final mix (from MurmurHash3's fmix64): the table takes the low bits.
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return static_cast<size_t>(h);
     }
 };
 
@@ -139,7 +144,7 @@ ObjContents readObjFile(const char* path, MaterialLibrary* library)
     contents.positions.reserve(room);
     contents.uvs.reserve(room);
     contents.normals.reserve(room);
-    BulkVector<FaceRecord>& faces = contents.faces;
+    std::vector<FaceRecord>& faces = contents.faces;
     faces.reserve(room);
     // A material's run ends where the next "usemtl" begins.
     size_t runBegin = 0;
@@ -194,12 +199,11 @@ ObjContents readObjFile(const char* path, MaterialLibrary* library)
 
 namespace {
 
-using VertexMap = tsl::robin_map<CornerKey, uint32_t, CornerHash, std::equal_to<CornerKey>,
-                                 BulkAllocator<std::pair<CornerKey, uint32_t>>>;
+using VertexMap = tsl::robin_map<CornerKey, uint32_t, CornerHash>;
 
 // Resolves one face into the mesh: new corners become vertices, known ones gain the
 // triangle's tangent.
-[[gnu::flatten]] void addFace(const ObjContents& contents, const FaceRecord& face, MeshData& data, VertexMap& vertexOf)
+void addFace(const ObjContents& contents, const FaceRecord& face, MeshData& data, VertexMap& vertexOf)
 {
     if (!faceInRange(contents, face)) {
         reportBadFace();
@@ -228,21 +232,6 @@ using VertexMap = tsl::robin_map<CornerKey, uint32_t, CornerHash, std::equal_to<
     }
 }
 
-template <typename T>
-void adviseList(const std::vector<T>& list)
-{
-    prepareForFilling(list.data(), list.capacity() * sizeof(T));
-}
-
-void adviseLists(const MeshData& data)
-{
-    adviseList(data.positions);
-    adviseList(data.normals);
-    adviseList(data.indices);
-    adviseList(data.uvs);
-    adviseList(data.tangents);
-}
-
 } // namespace
 
 size_t countFaces(const std::vector<FaceRange>& ranges)
@@ -263,7 +252,6 @@ MeshData buildMeshData(const ObjContents& contents, const std::vector<FaceRange>
     data.uvs.reserve(room);
     data.tangents.reserve(room);
     data.indices.reserve(faceCount * 3);
-    adviseLists(data);
     VertexMap vertexOf;
     // A closed mesh has about half as many vertices as triangles.
     vertexOf.reserve(std::max(initialRoom, faceCount / 2));
@@ -374,9 +362,8 @@ MeshData readObjTriangles(const char* path)
     MeshData data;
     data.positions.reserve(room);
     data.indices.reserve(room * 3);
-    adviseLists(data);
     // Position indices as read, 1-based; checked once every position is known.
-    BulkVector<int32_t> corners;
+    std::vector<int32_t> corners;
     corners.reserve(room * 3);
 
     TokenScanner scanner(file.text());
