@@ -170,14 +170,15 @@ Model crateModel(bool forTopFolder)
     useMaterial(m, dark);
     addBox(m, {-h + proud, -h + proud, -h + proud}, {h - proud, h - proud, h - proud});
     useMaterial(m, board);
-    // Frame boards along the twelve edges.
+    // Frame boards along the twelve edges: the upright ones run full height, the others
+    // between them, so that no two boards share a corner (their faces would flicker).
     for (int axis = 0; axis < 3; ++axis) {
         for (float s1 : {-1.0f, 1.0f}) {
             for (float s2 : {-1.0f, 1.0f}) {
                 glm::vec3 lo, hi;
                 const int a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
-                lo[axis] = -h;
-                hi[axis] = h;
+                lo[axis] = axis == 1 ? -h : -h + frame;
+                hi[axis] = axis == 1 ? h : h - frame;
                 lo[a1] = s1 > 0 ? h - frame : -h;
                 hi[a1] = s1 > 0 ? h : -h + frame;
                 lo[a2] = s2 > 0 ? h - frame : -h;
