@@ -1,6 +1,7 @@
 #include "render/ObjLoader.h"
 
 #include "app/Fatal.h"
+#include "physics/Finite.h"
 #include "render/Material.h"
 #include "render/TokenScanner.h"
 
@@ -72,11 +73,6 @@ bool faceInRange(const ObjContents& contents, const FaceRecord& face)
     return true;
 }
 
-bool isFinite(const glm::vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 glm::vec3 triangleTangent(const glm::vec3 p[3], const glm::vec2 t[3])
 {
     const glm::vec3 e1 = p[1] - p[0];
@@ -114,6 +110,14 @@ void storeMaterial(MaterialLibrary& library, const std::string& directory, const
                                          texturePath(directory, m.ambientMap), texturePath(directory, m.diffuseMap),
                                          texturePath(directory, m.specularMap), texturePath(directory, m.alphaMap),
                                          texturePath(directory, m.normalMap)));
+}
+
+// "v": "%f %f %f\n", missing numbers reading as 0. Every reader takes positions this way.
+void readPosition(TokenScanner& scanner, std::vector<glm::vec3>& positions)
+{
+    glm::vec3 position(0.0f);
+    scanner.readFloats(glm::value_ptr(position), 3);
+    positions.push_back(position);
 }
 
 void readName(TokenScanner& scanner, std::string& name)
@@ -154,9 +158,7 @@ ObjContents readObjFile(const char* path, MaterialLibrary* library)
     std::string_view token;
     while (scanner.readToken(token)) {
         if (token == "v") {
-            glm::vec3 position(0.0f);
-            scanner.readFloats(glm::value_ptr(position), 3);
-            contents.positions.push_back(position);
+            readPosition(scanner, contents.positions);
         } else if (token == "vt") {
             glm::vec2 uv(0.0f);
             scanner.readFloats(glm::value_ptr(uv), 2);
@@ -345,11 +347,8 @@ std::vector<glm::vec3> readObjPositions(const char* path)
     TokenScanner scanner(file.text());
     std::string_view token;
     while (scanner.readToken(token)) {
-        if (token == "v") {
-            glm::vec3 position(0.0f);
-            scanner.readFloats(glm::value_ptr(position), 3);
-            positions.push_back(position);
-        }
+        if (token == "v")
+            readPosition(scanner, positions);
     }
     return positions;
 }
@@ -370,9 +369,7 @@ MeshData readObjTriangles(const char* path)
     std::string_view token;
     while (scanner.readToken(token)) {
         if (token == "v") {
-            glm::vec3 position(0.0f);
-            scanner.readFloats(glm::value_ptr(position), 3);
-            data.positions.push_back(position);
+            readPosition(scanner, data.positions);
         } else if (token == "f") {
             FaceRecord face{};
             if (scanner.readFace(face.data()) == 9) {
