@@ -77,7 +77,7 @@ void addWall(Model& m, const StraightWall& wall)
         wallBox(m, wall.axis, a0 + 2.0f * clear, a1 - 2.0f * clear, c0 - trimDepth, c0, 0.0f, baseHeight);
         wallBox(m, wall.axis, a0 + 2.0f * clear, a1 - 2.0f * clear, c1, c1 + trimDepth, 0.0f, baseHeight);
     }
-    useMaterial(m, wall.lining ? surfaces::wood() : surfaces::paintedMetal());
+    useMaterial(m, wall.lining ? surfaces::doorWood() : surfaces::paintedMetal());
     for (const Opening& o : openings) {
         for (float face : {c0 - casingDepth, c1}) {
             const float f0 = face, f1 = face + casingDepth;

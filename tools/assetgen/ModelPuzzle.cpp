@@ -55,11 +55,11 @@ Model doorModel()
     // is -x (the hall) and the leaf swings towards +x. The lock is at (-0.025, 1.015, -0.9).
     Model m;
     const float t = 0.025f, z0 = -0.96f, z1 = -0.012f, y0 = 0.008f, y1 = 2.07f;
-    useMaterial(m, surfaces::wood());
+    useMaterial(m, surfaces::doorWood());
     addBeveledBox(m, {-t, y0, z0}, {t, y1, z1}, 0.006f);
     // Raised stiles and rails on both faces frame four panels.
-    SurfaceMaterial trim = surfaces::wood();
-    trim.name = "wood_trim";
+    SurfaceMaterial trim = surfaces::doorWood();
+    trim.name = "door_wood_trim";
     trim.diffuse = glm::vec3(0.75f);
     useMaterial(m, trim);
     const float proud = 0.008f;

@@ -323,6 +323,15 @@ bool Bot::win()
     reloading = true;
     frame();
     event("the game has started");
+    // Where this run's random choice put the items.
+    auto where = [](const char* name, const Object3D* item) {
+        if (item != nullptr)
+            std::printf("           %s at %.2f %.2f %.2f\n", name, positionOf(item->actor).x, positionOf(item->actor).y,
+                        positionOf(item->actor).z);
+    };
+    where("key", lyingItem<Key3D>());
+    where("resistor", lyingItem<Resistance>());
+    where("button", lyingItem<Button3D>());
 
     auto* key = lyingItem<Key3D>();
     if (!use(key, positionOf(key ? key->actor : nullptr), [] { return gui->hasKey; }, "took the key"))
