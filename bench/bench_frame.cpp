@@ -197,7 +197,6 @@ void measure(benchmark::State& state, Work work, void (*prepare)() = nullptr)
     }
     if (glGetError() != GL_NO_ERROR)
         state.SkipWithError("GL error");
-    state.SetLabel(state.range(2) == naive ? "naive blur" : "our blur");
 }
 
 // Our frame and the reference frame take turns, so both see the same machine; the
@@ -242,6 +241,7 @@ void BM_BlurPasses(benchmark::State& state)
 {
     // The scene pass runs once first so the blur reads a real bright target.
     measure(state, renderBlurPasses, scenePass);
+    state.SetLabel(state.range(2) == naive ? "naive blur" : "our blur");
 }
 void BM_Composite(benchmark::State& state)
 {
