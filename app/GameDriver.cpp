@@ -112,6 +112,8 @@ void GameDriver::runPass(FrameInput& input, const std::string& positionsPath)
 
     updatePlayer();
     renderFrame();
+    if (frameDrawn)
+        frameDrawn();
     glfwSwapBuffers(window);
 
     for (int steps = physicsClock.advance(deltaTime); steps > 0; --steps) {

@@ -82,6 +82,9 @@ public:
     long physicsSteps = 0; // fixed physics steps taken so far
     FixedStepClock physicsClock{1.0f / 60.0f};
     bool glErrorReported = false; // some pass printed "GL ERROR DETECTED!!!"
+    // Called in every pass once the frame is drawn and before it is swapped, when the
+    // back buffer holds exactly this frame: tests and tools read pixels here.
+    std::function<void()> frameDrawn;
 };
 
 // Held keys of the real loop: the window's keyboard and GLFW's clock.

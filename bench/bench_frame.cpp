@@ -1,6 +1,6 @@
 // One frame of the shipped level from the start view, as the frame loop draws it: every
 // placed object and both particle systems into the two HDR targets, the ten blur passes,
-// the composite, at 1280x720 and 640x360. Every stage is the game's own code
+// the composite and the HUD, at 1280x720 and 640x360. Every stage is the game's own code
 // (buildScene, Camera, render/FrameComposer); only the reference blur shader is the
 // benchmark's: the textbook nine-fetch Gaussian our two-fetch pass is measured against,
 // in the same run.
@@ -13,14 +13,15 @@
 // benchmark reports milliseconds per frame (manual time, glFinish after the measured
 // work), five repetitions with their median. BM_WholeFrame renders our frame and the
 // reference frame in turns and reports both and their ratio (ours / naive) as counters;
-// BM_ScenePass, BM_BlurPasses (naive:0 ours, naive:1 the reference) and BM_Composite give
-// each stage's share of the frame.
+// BM_ScenePass, BM_BlurPasses (naive:0 ours, naive:1 the reference), BM_Composite and
+// BM_Hud give each stage's share of the frame.
 
 #include "app/Globals.h"
 #include "app/Physics.h"
 #include "app/Settings.h"
 #include "level/SceneAssembly.h"
 #include "player/Camera.h"
+#include "player/Gui.h"
 #include "render/FrameComposer.h"
 #include "render/ParticleSystem.h"
 #include "render/Shader.h"
@@ -37,6 +38,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -109,6 +111,7 @@ struct BenchWorld {
     std::shared_ptr<Shader> naiveBlur;
     int width = 0;
     int height = 0;
+    std::map<std::pair<int, int>, Gui*> huds; // one per resolution, as the game makes one per window
 };
 
 BenchWorld* world = nullptr;
@@ -159,6 +162,10 @@ void useResolution(int width, int height)
     glViewport(0, 0, width, height);
     world->width = width;
     world->height = height;
+    Gui*& hud = world->huds[{width, height}];
+    if (hud == nullptr)
+        hud = new Gui(width, height);
+    gui = hud;
 }
 
 // The three stages of the game's frame, apart, so each can be timed on its own.
@@ -190,7 +197,6 @@ void measure(benchmark::State& state, Work work, void (*prepare)() = nullptr)
     }
     if (glGetError() != GL_NO_ERROR)
         state.SkipWithError("GL error");
-    state.SetLabel(state.range(2) == naive ? "naive blur" : "our blur");
 }
 
 // Our frame and the reference frame take turns, so both see the same machine; the
@@ -235,10 +241,15 @@ void BM_BlurPasses(benchmark::State& state)
 {
     // The scene pass runs once first so the blur reads a real bright target.
     measure(state, renderBlurPasses, scenePass);
+    state.SetLabel(state.range(2) == naive ? "naive blur" : "our blur");
 }
 void BM_Composite(benchmark::State& state)
 {
     measure(state, renderComposite);
+}
+void BM_Hud(benchmark::State& state)
+{
+    measure(state, [] { gui->draw(settings.brightness); });
 }
 
 void resolutions(benchmark::internal::Benchmark* b, bool bothBlurs)
@@ -257,5 +268,6 @@ BENCHMARK(BM_WholeFrame)->Apply([](auto* b) { resolutions(b, false); });
 BENCHMARK(BM_ScenePass)->Apply([](auto* b) { resolutions(b, false); });
 BENCHMARK(BM_BlurPasses)->Apply([](auto* b) { resolutions(b, true); });
 BENCHMARK(BM_Composite)->Apply([](auto* b) { resolutions(b, false); });
+BENCHMARK(BM_Hud)->Apply([](auto* b) { resolutions(b, false); });
 
 BENCHMARK_MAIN();

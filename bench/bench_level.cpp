@@ -2,7 +2,9 @@
 // (the scene's programs, the particle systems, every object of "assets/positions.ini"
 // with its model, textures and collider) followed by createBloomBuffers, with the GL
 // context, the sound system and the physics world already up, as the game has them
-// then. The goal is at most one second on this machine.
+// then (BM_FirstPassLoad). Beside it the start-up before that pass, through the game
+// driver as main runs it: settings, window, sound and ambient loop, physics, camera and
+// HUD (BM_StartUpThroughGui). The goal for each is at most one second on this machine.
 //
 // Every sample is a fresh process, forked before anything is opened: the game loads its
 // level once per run, so a second build in a warm process (shaders and textures already
@@ -15,8 +17,10 @@
 // notes use):
 //   cmake -S . -B build -DDUSKHALL_BENCH=ON && cmake --build build --target bench_level
 //   xvfb-run -a -s "-screen 0 1920x1080x24" ./build/bench_level
-// Reported: the median and spread of 5 repetitions, milliseconds per load.
+// Reported: the median and spread of 5 repetitions, milliseconds per load, and as cpu_ms
+// the processor time of each sample's whole process.
 
+#include "app/GameDriver.h"
 #include "app/Globals.h"
 #include "app/Physics.h"
 #include "app/Settings.h"
@@ -28,6 +32,7 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,14 +43,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs work in a forked child and returns the milliseconds it reports, or a negative
-// number when the child could not do it.
+// What one sample cost: the child's own wall-clock measure of its work, and the
+// processor time the whole child used (its start included, llvmpipe's threads counted),
+// which a machine busy with other work inflates much less than the wall clock.
+struct Sample {
+    double ms = -1.0;
+    double cpuMs = 0.0;
+};
+
+// Runs work in a forked child; ms is negative when the child could not do it.
 template <typename Work>
-double millisecondsInChild(Work work)
+Sample sampleInChild(Work work)
 {
+    Sample sample;
     int channel[2];
     if (pipe(channel) != 0)
-        return -1.0;
+        return sample;
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
@@ -55,14 +68,31 @@ double millisecondsInChild(Work work)
         _exit(written == sizeof ms ? 0 : 1);
     }
     close(channel[1]);
-    double ms = -1.0;
-    if (child < 0 || read(channel[0], &ms, sizeof ms) != sizeof ms)
-        ms = -1.0;
+    if (child < 0 || read(channel[0], &sample.ms, sizeof sample.ms) != sizeof sample.ms)
+        sample.ms = -1.0;
     close(channel[0]);
     int status = 0;
-    if (child > 0)
-        waitpid(child, &status, 0);
-    return ms;
+    rusage usage{};
+    if (child > 0 && wait4(child, &status, 0, &usage) == child)
+        sample.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    return sample;
+}
+
+// One fresh process per iteration; the counter cpu_ms is the child's processor time.
+void measureInChildren(benchmark::State& state, double (*work)(), const char* failure)
+{
+    double cpuMs = 0.0;
+    for (auto _ : state) {
+        const Sample sample = sampleInChild(work);
+        if (sample.ms < 0.0) {
+            state.SkipWithError(failure);
+            return;
+        }
+        state.SetIterationTime(sample.ms / 1000.0);
+        cpuMs += sample.cpuMs;
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
 }
 
 // What start-up has made by the time the first pass builds the level: the settings,
@@ -100,17 +130,34 @@ double timeFirstPassLoad()
 
 void BM_FirstPassLoad(benchmark::State& state)
 {
-    for (auto _ : state) {
-        const double ms = millisecondsInChild(timeFirstPassLoad);
-        if (ms < 0.0) {
-            state.SkipWithError("the level could not be loaded (run from the repository root under a display)");
-            return;
-        }
-        state.SetIterationTime(ms / 1000.0);
-    }
+    measureInChildren(state, timeFirstPassLoad,
+                      "the level could not be loaded (run from the repository root under a display)");
+}
+
+// The game's own start-up, up to the first pass; the window opens on the display.
+double timeStartUp()
+{
+    const Clock::time_point start = Clock::now();
+    GameDriver game;
+    if (game.start(0, nullptr) != 0)
+        return -1.0;
+    glFinish();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void BM_StartUpThroughGui(benchmark::State& state)
+{
+    measureInChildren(state, timeStartUp, "the game could not start (run from the repository root under a display)");
 }
 
 } // namespace
+
+BENCHMARK(BM_StartUpThroughGui)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(false);
 
 BENCHMARK(BM_FirstPassLoad)
     ->UseManualTime()

@@ -1,154 +1,218 @@
-// OBJ reading speed: our reader against tinyobjloader on the same large file, in one run.
+// OBJ reading speed: our reader against tinyobjloader followed by the same vertex
+// de-duplication, on models shaped like exported ones, in one run.
 //
 // Run (no display needed):
 //   cmake -S . -B build -DDUSKHALL_BENCH=ON && cmake --build build --target bench_obj
 //   ./build/bench_obj
-// The first run writes /tmp/duskhall-bench-large.obj (about 60 MB: a textured, lit grid
-// in four material groups) and later runs reuse it. Every benchmark reads the whole file
-// from the page cache once per iteration and reports its throughput; compare the
-// bytes_per_second medians of BM_OurObjReading and BM_TinyObjLoader. BM_InTurns runs
-// the readers alternately and reports how many times faster ours are.
+// The first run writes two models to /tmp (and their material library) and later runs
+// reuse them:
+//   sphere: a flat-shaded 256x128 uv sphere, about four vertices per position (5 MB);
+//   grid:   a smooth 200x200 height field in four materials with a uv seam every fourth
+//           column, about 1.25 vertices per position (7 MB).
+// Each benchmark runs the two readers in turns on one model, so both see the machine in
+// the same state; its counters give each one's median CPU milliseconds (readObjTriangles
+// as well), the speed-up (how
+// many times faster ours is) and both vertex counts, which must agree.
 
 #include "render/ObjLoader.h"
+#include "support/GeneratedModels.h"
 
 #include <benchmark/benchmark.h>
 #include <tiny_obj_loader.h>
+#include <tsl/robin_map.h>
+
+#include <glm/geometric.hpp>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
+#include <malloc.h>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-const char* const largeObjPath = "/tmp/duskhall-bench-large.obj";
-constexpr int gridSide = 640; // vertices per side
+struct Model {
+    const char* path;
+    std::string (*generate)();
+};
 
-void writeLargeObj()
+const Model sphere{"/tmp/duskhall-bench-sphere.obj", [] { return generated::flatShadedSphere(256, 128, "Surface0"); }};
+const Model grid{"/tmp/duskhall-bench-grid.obj", [] { return generated::seamedGrid(200, 4, 4); }};
+
+// Writes the model (once) with a library that names its materials, so that
+// tinyobjloader groups faces by material as our reader does.
+void prepare(const Model& model)
 {
-    if (std::filesystem::exists(largeObjPath) && std::filesystem::file_size(largeObjPath) > 50u * 1000u * 1000u)
+    if (std::filesystem::exists(model.path))
         return;
-    const std::string partial = std::string(largeObjPath) + ".partial";
-    std::FILE* file = std::fopen(partial.c_str(), "w");
-    if (file == nullptr)
-        return;
-    std::fprintf(file, "# generated grid for the reader benchmark\no Grid\n");
-    for (int z = 0; z < gridSide; ++z) {
-        for (int x = 0; x < gridSide; ++x) {
-            const float height = std::sin(x * 0.05f) * std::cos(z * 0.07f) * 2.5f;
-            std::fprintf(file, "v %.6f %.6f %.6f\n", x * 0.125f - 40.0f, height, z * 0.125f - 40.0f);
-            std::fprintf(file, "vt %.6f %.6f\n", x / float(gridSide - 1), z / float(gridSide - 1));
-            const float nx = -std::cos(x * 0.05f) * 0.125f, nz = std::sin(z * 0.07f) * 0.175f;
-            const float length = std::sqrt(nx * nx + 1.0f + nz * nz);
-            std::fprintf(file, "vn %.4f %.4f %.4f\n", nx / length, 1.0f / length, nz / length);
-        }
-    }
-    const char* materials[] = {"Concrete", "WetTiles", "Rust", "Puddle"};
-    for (int z = 0; z + 1 < gridSide; ++z) {
-        if (z % 40 == 0)
-            std::fprintf(file, "usemtl %s\ns 1\n", materials[(z / 40) % 4]);
-        for (int x = 0; x + 1 < gridSide; ++x) {
-            const int a = z * gridSide + x + 1, b = a + 1, c = a + gridSide, d = c + 1;
-            std::fprintf(file, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, c, c, c, b, b, b);
-            std::fprintf(file, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", b, b, b, c, c, c, d, d, d);
-        }
-    }
-    std::fclose(file);
-    std::filesystem::rename(partial, largeObjPath);
+    const std::string library = std::filesystem::path(model.path).stem().string() + ".mtl";
+    std::ofstream(std::filesystem::path(model.path).parent_path() / library)
+        << "newmtl Surface0\nKd 0.8 0.8 0.8\nnewmtl Surface1\nnewmtl Surface2\nnewmtl Surface3\n";
+    const std::string partial = std::string(model.path) + ".partial";
+    std::ofstream(partial) << "mtllib " << library << "\n" << model.generate();
+    std::filesystem::rename(partial, model.path);
 }
 
-void setThroughput(benchmark::State& state)
+// The de-duplication loadObj does, over tinyobjloader's lists: one vertex per distinct
+// (position, uv, normal) triple within a material, indices, and tangents summed over the
+// triangles sharing a vertex. The map has the same kind of well-mixed hash as ours.
+struct TinyKey {
+    int position, uv, normal;
+    bool operator==(const TinyKey&) const = default;
+};
+
+struct TinyKeyHash {
+    size_t operator()(const TinyKey& key) const
+    {
+        uint64_t h = static_cast<uint32_t>(key.position) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<uint32_t>(key.uv) * 0xC2B2AE3D27D4EB4Full;
+        h ^= static_cast<uint32_t>(key.normal) * 0x165667B19E3779F9ull;
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return static_cast<size_t>(h);
+    }
+};
+
+size_t tinyLoadAndDeduplicate(const char* path)
 {
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(largeObjPath)));
+    tinyobj::ObjReaderConfig config;
+    config.triangulate = false; // the files hold triangles only
+    tinyobj::ObjReader reader;
+    if (!reader.ParseFromFile(path, config))
+        return 0;
+    const tinyobj::attrib_t& attrib = reader.GetAttrib();
+    auto vec3 = [](const std::vector<tinyobj::real_t>& list, int index) {
+        return glm::vec3(list[3 * size_t(index)], list[3 * size_t(index) + 1], list[3 * size_t(index) + 2]);
+    };
+    auto vec2 = [](const std::vector<tinyobj::real_t>& list, int index) {
+        return glm::vec2(list[2 * size_t(index)], 1.0f - list[2 * size_t(index) + 1]);
+    };
+
+    // Faces by material, in file order, as loadObj groups them.
+    std::vector<std::vector<const tinyobj::index_t*>> faces(reader.GetMaterials().size() + 1);
+    for (const tinyobj::shape_t& shape : reader.GetShapes())
+        for (size_t f = 0; f < shape.mesh.material_ids.size(); ++f)
+            faces[static_cast<size_t>(shape.mesh.material_ids[f] + 1)].push_back(&shape.mesh.indices[3 * f]);
+
+    size_t vertices = 0;
+    for (const auto& group : faces) {
+        if (group.empty())
+            continue;
+        MeshData data;
+        tsl::robin_map<TinyKey, uint32_t, TinyKeyHash> vertexOf;
+        vertexOf.reserve(group.size() / 2);
+        for (const tinyobj::index_t* corners : group) {
+            glm::vec3 p[3];
+            glm::vec2 t[3];
+            for (int c = 0; c < 3; ++c) {
+                p[c] = vec3(attrib.vertices, corners[c].vertex_index);
+                t[c] = vec2(attrib.texcoords, corners[c].texcoord_index);
+            }
+            const glm::vec3 e1 = p[1] - p[0], e2 = p[2] - p[0];
+            const glm::vec2 d1 = t[1] - t[0], d2 = t[2] - t[0];
+            const glm::vec3 tangent = (1.0f / (d1.x * d2.y - d2.x * d1.y)) * (e1 * d2.y - e2 * d1.y);
+            for (int c = 0; c < 3; ++c) {
+                const TinyKey key{corners[c].vertex_index, corners[c].texcoord_index, corners[c].normal_index};
+                const auto [found, isNew] = vertexOf.try_emplace(key, static_cast<uint32_t>(data.positions.size()));
+                if (isNew) {
+                    data.positions.push_back(p[c]);
+                    data.uvs.push_back(t[c]);
+                    data.normals.push_back(vec3(attrib.normals, key.normal));
+                    data.tangents.push_back(tangent);
+                } else {
+                    data.tangents[found->second] += tangent;
+                }
+                data.indices.push_back(found->second);
+            }
+        }
+        vertices += data.positions.size();
+        benchmark::DoNotOptimize(data.indices.data());
+    }
+    return vertices;
 }
 
 // loadObj's work short of the GPU upload: reading the file and building every
 // material's de-duplicated, tangent-carrying vertex data.
-void BM_OurObjReading(benchmark::State& state)
+size_t ourLoad(const char* path)
 {
-    writeLargeObj();
+    const ObjContents contents = readObjFile(path, nullptr);
     size_t vertices = 0;
-    for (auto _ : state) {
-        const ObjContents contents = readObjFile(largeObjPath, nullptr);
-        vertices = 0;
-        for (const auto& entry : contents.facesByMaterial) {
-            const MeshData mesh = buildMeshData(contents, entry.second);
-            vertices += mesh.positions.size();
-            benchmark::DoNotOptimize(mesh.indices.data());
-        }
-    }
-    state.counters["vertices"] = static_cast<double>(vertices);
-    setThroughput(state);
-}
-
-void BM_OurObjTriangles(benchmark::State& state)
-{
-    writeLargeObj();
-    for (auto _ : state) {
-        const MeshData mesh = readObjTriangles(largeObjPath);
+    for (const auto& entry : contents.facesByMaterial) {
+        const MeshData mesh = buildMeshData(contents, entry.second);
+        vertices += mesh.positions.size();
         benchmark::DoNotOptimize(mesh.indices.data());
     }
-    setThroughput(state);
+    return vertices;
 }
 
-void BM_TinyObjLoader(benchmark::State& state)
+// CPU time of this thread (page faults included): on a shared machine the wall clock
+// mostly measures the other processes.
+double threadMilliseconds()
 {
-    writeLargeObj();
-    tinyobj::ObjReaderConfig config;
-    config.triangulate = false; // the file holds triangles only
-    for (auto _ : state) {
-        tinyobj::ObjReader reader;
-        const bool ok = reader.ParseFromFile(largeObjPath, config);
-        benchmark::DoNotOptimize(ok);
-        benchmark::DoNotOptimize(reader.GetAttrib().vertices.data());
-    }
-    setThroughput(state);
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// The three readers take turns on the file, so all see the same machine at the same
-// moment; the counters give each one's median milliseconds and tinyobjloader's time
-// over ours (how many times faster ours is).
-void BM_InTurns(benchmark::State& state)
+double median(std::vector<double> values)
 {
-    writeLargeObj();
-    auto timed = [](auto work) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+void inTurns(benchmark::State& state, const Model& model)
+{
+    prepare(model);
+    auto timed = [](auto work, size_t& vertices) {
+        const double start = threadMilliseconds();
+        vertices = work();
+        return threadMilliseconds() - start;
     };
     std::vector<double> ours, triangles, tiny;
+    size_t ourVertices = 0, tinyVertices = 0, ignored = 0;
     for (auto _ : state) {
-        ours.push_back(timed([] {
-            const ObjContents contents = readObjFile(largeObjPath, nullptr);
-            for (const auto& entry : contents.facesByMaterial)
-                benchmark::DoNotOptimize(buildMeshData(contents, entry.second).indices.data());
-        }));
-        triangles.push_back(timed([] { benchmark::DoNotOptimize(readObjTriangles(largeObjPath).indices.data()); }));
-        tiny.push_back(timed([] {
-            tinyobj::ObjReaderConfig config;
-            config.triangulate = false;
-            tinyobj::ObjReader reader;
-            benchmark::DoNotOptimize(reader.ParseFromFile(largeObjPath, config));
-        }));
+        tiny.push_back(timed([&] { return tinyLoadAndDeduplicate(model.path); }, tinyVertices));
+        triangles.push_back(timed([&] { return readObjTriangles(model.path).positions.size(); }, ignored));
+        ours.push_back(timed([&] { return ourLoad(model.path); }, ourVertices));
     }
-    auto median = [](std::vector<double> values) {
-        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
-        return values[values.size() / 2];
-    };
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(model.path)) / 1e6;
     state.counters["ours_ms"] = median(ours);
     state.counters["triangles_ms"] = median(triangles);
-    state.counters["tinyobj_ms"] = median(tiny);
-    state.counters["reading_speedup"] = median(tiny) / median(ours);
-    state.counters["triangles_speedup"] = median(tiny) / median(triangles);
+    state.counters["tinyobj_dedup_ms"] = median(tiny);
+    state.counters["speedup"] = median(tiny) / median(ours);
+    state.counters["vertices"] = static_cast<double>(ourVertices);
+    state.counters["tiny_vertices"] = static_cast<double>(tinyVertices);
+}
+
+void BM_FlatShadedSphere(benchmark::State& state)
+{
+    inTurns(state, sphere);
+}
+
+void BM_SeamedGrid(benchmark::State& state)
+{
+    inTurns(state, grid);
 }
 
 } // namespace
 
-BENCHMARK(BM_InTurns)->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(BM_OurObjReading)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_OurObjTriangles)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_TinyObjLoader)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_FlatShadedSphere)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_SeamedGrid)->Unit(benchmark::kMillisecond)->Iterations(9);
 
-BENCHMARK_MAIN();
+// The readers free tens of megabytes per run; the C library would hand that back to the
+// kernel and the next reader would pay for fresh pages (on a virtual machine, page faults
+// cost as much as the parsing), so whoever runs after a large free looks slow. Keeping
+// freed memory in the heap measures the readers, not their place in the turn.
+int main(int argc, char** argv)
+{
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,6 +5,7 @@
 #include "physics/BulletAccess.h" // Bullet's own controller needs our Bullet world
 #include "physics/CharacterController.h"
 #include "physics/Scene.h"
+#include "player/Camera.h"
 
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -65,15 +66,8 @@ glm::vec3 walkVelocity(int64_t frameIndex)
 void BM_ControllerMoveAndAimingRay(benchmark::State& state)
 {
     Level level;
-    CharacterControllerDesc desc;
-    desc.position = {0.0, 0.5, 0.0};
-    desc.radius = 0.2f;
-    desc.height = 1.29f;
-    desc.stepOffset = 0.25f;
-    desc.contactOffset = 0.005f;
-    desc.climbingMode = ConstrainedClimbing;
-    CharacterController* controller = level.scene->createController(desc);
-    const QueryFilter movement{{1, 0, 0, 0}, true, true};
+    CharacterController* controller = level.scene->createController(playerControllerDesc({0.0, 0.5, 0.0}));
+    const QueryFilter movement = playerMovementFilters();
     const QueryFilter aiming{{0, 2, 0, 0}, true, true};
     int64_t frameIndex = 0;
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 #include "render/ObjLoader.h"
 
 #include "app/Fatal.h"
+#include "physics/Finite.h"
 #include "render/Material.h"
 #include "render/TokenScanner.h"
 
@@ -38,16 +39,21 @@ struct CornerKey {
     bool operator==(const CornerKey&) const = default;
 };
 
-// Files list positions in about the order their faces use them, so a table keyed on
-// the position index keeps one stretch of faces in a few cache lines instead of
-// scattering every lookup over the whole table (which dominated the loading time of
-// large models). The uv and normal indices only spread a position's variants over its
-// eight neighbouring buckets.
+// Exported models have 1.3 to 4 corners per position (uv seams, flat shading, hard
+// edges), with uv and normal indices that move independently of the position index;
+// every index must reach every bit of the hash, or such corners pile up in a few
+// buckets and the table grows without end trying to spread them.
 struct CornerHash {
     size_t operator()(const CornerKey& key) const
     {
-        const uint32_t variant = static_cast<uint32_t>(key.uv) * 0x9E3779B1u ^ static_cast<uint32_t>(key.normal) * 0x85EBCA77u;
-        return static_cast<size_t>(static_cast<uint32_t>(key.position) ^ (variant >> 29));
+        uint64_t h = static_cast<uint32_t>(key.position) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<uint32_t>(key.uv) * 0xC2B2AE3D27D4EB4Full;
+        h ^= static_cast<uint32_t>(key.normal) * 0x165667B19E3779F9ull;
+        // Final mix (from MurmurHash3's fmix64): the table takes the low bits.
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return static_cast<size_t>(h);
     }
 };
 
@@ -65,11 +71,6 @@ bool faceInRange(const ObjContents& contents, const FaceRecord& face)
             return false;
     }
     return true;
-}
-
-bool isFinite(const glm::vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 glm::vec3 triangleTangent(const glm::vec3 p[3], const glm::vec2 t[3])
@@ -111,6 +112,14 @@ void storeMaterial(MaterialLibrary& library, const std::string& directory, const
                                          texturePath(directory, m.normalMap)));
 }
 
+// "v": "%f %f %f\n", missing numbers reading as 0. Every reader takes positions this way.
+void readPosition(TokenScanner& scanner, std::vector<glm::vec3>& positions)
+{
+    glm::vec3 position(0.0f);
+    scanner.readFloats(glm::value_ptr(position), 3);
+    positions.push_back(position);
+}
+
 void readName(TokenScanner& scanner, std::string& name)
 {
     std::string_view token;
@@ -139,7 +148,7 @@ ObjContents readObjFile(const char* path, MaterialLibrary* library)
     contents.positions.reserve(room);
     contents.uvs.reserve(room);
     contents.normals.reserve(room);
-    BulkVector<FaceRecord>& faces = contents.faces;
+    std::vector<FaceRecord>& faces = contents.faces;
     faces.reserve(room);
     // A material's run ends where the next "usemtl" begins.
     size_t runBegin = 0;
@@ -149,9 +158,7 @@ ObjContents readObjFile(const char* path, MaterialLibrary* library)
     std::string_view token;
     while (scanner.readToken(token)) {
         if (token == "v") {
-            glm::vec3 position(0.0f);
-            scanner.readFloats(glm::value_ptr(position), 3);
-            contents.positions.push_back(position);
+            readPosition(scanner, contents.positions);
         } else if (token == "vt") {
             glm::vec2 uv(0.0f);
             scanner.readFloats(glm::value_ptr(uv), 2);
@@ -194,12 +201,11 @@ ObjContents readObjFile(const char* path, MaterialLibrary* library)
 
 namespace {
 
-using VertexMap = tsl::robin_map<CornerKey, uint32_t, CornerHash, std::equal_to<CornerKey>,
-                                 BulkAllocator<std::pair<CornerKey, uint32_t>>>;
+using VertexMap = tsl::robin_map<CornerKey, uint32_t, CornerHash>;
 
 // Resolves one face into the mesh: new corners become vertices, known ones gain the
 // triangle's tangent.
-[[gnu::flatten]] void addFace(const ObjContents& contents, const FaceRecord& face, MeshData& data, VertexMap& vertexOf)
+void addFace(const ObjContents& contents, const FaceRecord& face, MeshData& data, VertexMap& vertexOf)
 {
     if (!faceInRange(contents, face)) {
         reportBadFace();
@@ -228,21 +234,6 @@ using VertexMap = tsl::robin_map<CornerKey, uint32_t, CornerHash, std::equal_to<
     }
 }
 
-template <typename T>
-void adviseList(const std::vector<T>& list)
-{
-    prepareForFilling(list.data(), list.capacity() * sizeof(T));
-}
-
-void adviseLists(const MeshData& data)
-{
-    adviseList(data.positions);
-    adviseList(data.normals);
-    adviseList(data.indices);
-    adviseList(data.uvs);
-    adviseList(data.tangents);
-}
-
 } // namespace
 
 size_t countFaces(const std::vector<FaceRange>& ranges)
@@ -263,7 +254,6 @@ MeshData buildMeshData(const ObjContents& contents, const std::vector<FaceRange>
     data.uvs.reserve(room);
     data.tangents.reserve(room);
     data.indices.reserve(faceCount * 3);
-    adviseLists(data);
     VertexMap vertexOf;
     // A closed mesh has about half as many vertices as triangles.
     vertexOf.reserve(std::max(initialRoom, faceCount / 2));
@@ -357,11 +347,8 @@ std::vector<glm::vec3> readObjPositions(const char* path)
     TokenScanner scanner(file.text());
     std::string_view token;
     while (scanner.readToken(token)) {
-        if (token == "v") {
-            glm::vec3 position(0.0f);
-            scanner.readFloats(glm::value_ptr(position), 3);
-            positions.push_back(position);
-        }
+        if (token == "v")
+            readPosition(scanner, positions);
     }
     return positions;
 }
@@ -374,18 +361,15 @@ MeshData readObjTriangles(const char* path)
     MeshData data;
     data.positions.reserve(room);
     data.indices.reserve(room * 3);
-    adviseLists(data);
     // Position indices as read, 1-based; checked once every position is known.
-    BulkVector<int32_t> corners;
+    std::vector<int32_t> corners;
     corners.reserve(room * 3);
 
     TokenScanner scanner(file.text());
     std::string_view token;
     while (scanner.readToken(token)) {
         if (token == "v") {
-            glm::vec3 position(0.0f);
-            scanner.readFloats(glm::value_ptr(position), 3);
-            data.positions.push_back(position);
+            readPosition(scanner, data.positions);
         } else if (token == "f") {
             FaceRecord face{};
             if (scanner.readFace(face.data()) == 9) {

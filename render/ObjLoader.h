@@ -1,6 +1,5 @@
 #pragma once
 
-#include "render/BulkAllocator.h"
 #include "render/Mesh.h"
 #include "render/MeshData.h"
 
@@ -31,14 +30,11 @@ struct FaceRange {
 // Everything an OBJ file says, before its faces are resolved into vertices. Each
 // material's faces are the runs of the file's faces that it names, in file order; the
 // faces themselves are stored once.
-template <typename T>
-using BulkVector = std::vector<T, BulkAllocator<T>>;
-
 struct ObjContents {
-    BulkVector<glm::vec3> positions;
-    BulkVector<glm::vec2> uvs; // (u, 1 - v)
-    BulkVector<glm::vec3> normals;
-    BulkVector<FaceRecord> faces; // every usable face line, in file order
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec2> uvs; // (u, 1 - v)
+    std::vector<glm::vec3> normals;
+    std::vector<FaceRecord> faces; // every usable face line, in file order
     tsl::robin_map<std::string, std::vector<FaceRange>> facesByMaterial;
 };
 

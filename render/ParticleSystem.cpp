@@ -117,7 +117,9 @@ void ParticleSystem::draw(float deltaTime, float sceneBrightness, const CameraMa
     if (emissionTimeLeft == -1.0f) {
         // endless
     } else if (emissionTimeLeft > 0.0f) {
-        emissionTimeLeft -= deltaTime;
+        // The countdown stops at 0: run on past it, a long frame could land exactly on
+        // the endless value and make a short burst last for ever.
+        emissionTimeLeft = std::max(emissionTimeLeft - deltaTime, 0.0f);
     } else if (particles.empty()) {
         return;
     }

@@ -39,7 +39,7 @@ public:
 
     std::shared_ptr<Shader> shader;
     bool glowing;
-    float emissionTimeLeft; // -1 endless, > 0 emitting for that long, otherwise stopped
+    float emissionTimeLeft; // -1 endless, > 0 emitting for that long, 0 stopped (a countdown ends at 0)
     int32_t particlesPerBurst;
     float burstInterval;
     float burstTimer = 0.0f;

@@ -1,12 +1,13 @@
 #include "render/TokenScanner.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,28 +31,6 @@ bool decimalToFloat(uint64_t mantissa, int fractionDigits, bool negative, float&
     return true;
 }
 
-// Reads the run of up to 8 decimal digits at p (at least 8 bytes must be readable) all
-// at once: finds where the run ends from the bytes' nibbles, shifts the digits into the
-// low end of an eight-digit number and combines pairs, quads and halves with three
-// multiplications. Returns how many digits there were.
-[[gnu::always_inline]] inline int readDigitsAtOnce(const char* p, uint32_t& number)
-{
-    uint64_t chunk = 0;
-    std::memcpy(&chunk, p, sizeof chunk);
-    const uint64_t highNibbleNotThree = (chunk & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull;
-    const uint64_t lowNibbleAboveNine = ((chunk & 0x0F0F0F0F0F0F0F0Full) + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull;
-    const uint64_t notDigit = highNibbleNotThree | lowNibbleAboveNine;
-    const int count = notDigit == 0 ? 8 : __builtin_ctzll(notDigit) / 8;
-    if (count == 0)
-        return 0;
-    uint64_t digits = (chunk & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - count));
-    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFull;
-    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFull;
-    digits = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFull;
-    number = static_cast<uint32_t>(digits);
-    return count;
-}
-
 bool isBlank(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -62,9 +41,19 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+bool isHexDigit(char c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 } // namespace
 
-[[gnu::always_inline]] inline void TokenScanner::skipBlanks()
+void TokenScanner::skipBlanks()
 {
     while (cursor != end && isBlank(*cursor))
         ++cursor;
@@ -82,127 +71,116 @@ bool TokenScanner::readToken(std::string_view& token)
     return true;
 }
 
-[[gnu::always_inline]] inline bool TokenScanner::readPlainFloat(float& value)
+// "%f" as the GNU C library's scanner does it: it first takes every character that can
+// continue a number (a sign, "nan", "inf"/"infinity", "0x", digits, one point, an
+// exponent letter after a digit and a sign right after that), handing back only the one
+// character that stopped it, and then converts what it took. So "3ev" reads 3 and leaves
+// "v", "1e+newmtl" reads 1 and leaves "newmtl", and "0x", "." or a lone sign fail with
+// those characters gone. One difference: where a word only starts like "nan" or "inf",
+// the C library swallows its first letters (after a statement short of numbers, "Ns 3"
+// would lose "Ns" and "newmtl B" its "ne"); here the word stays whole for the next read.
+bool TokenScanner::readFloat(float& value)
 {
-    // Far enough from the end that nothing below can read past it: 16 blanks, a sign,
-    // 8 digits, a point, 8 digits, and the 8 bytes the last run is read with.
-    constexpr ptrdiff_t room = 16 + 1 + 8 + 1 + 8 + 8 + 1;
-    if (end - cursor < room)
-        return false;
-    const char* p = cursor;
-    const char* blanks = p;
-    while (isBlank(*p))
-        if (++p - blanks > 16)
-            return false;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-    uint32_t whole = 0;
-    const int wholeDigits = readDigitsAtOnce(p, whole);
-    p += wholeDigits;
-    uint32_t fraction = 0;
-    int fractionDigits = 0;
-    if (*p == '.') {
-        ++p;
-        fractionDigits = readDigitsAtOnce(p, fraction);
-        p += fractionDigits;
-    }
-    // Longer numbers, an exponent, or the x of a hexadecimal number are the careful
-    // path's business.
-    if (wholeDigits + fractionDigits == 0 || isDigit(*p) || *p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')
-        return false;
-    static constexpr uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-    const uint64_t mantissa = whole * scale[fractionDigits] + fraction;
-    if (!decimalToFloat(mantissa, fractionDigits, negative, value))
-        return false;
-    cursor = p;
-    return true;
-}
-
-[[gnu::always_inline]] inline bool TokenScanner::readFloat(float& value)
-{
-    if (readPlainFloat(value))
-        return true;
     skipBlanks();
+    const char* const start = cursor;
     const char* p = cursor;
-    const bool plus = p != end && *p == '+';
-    if (p != end && (*p == '+' || *p == '-'))
-        ++p;
-
-    // Plain decimals are all an exporter writes. Up to 19 digits and no exponent, the
-    // digits form an exact integer m and the value is m / 10^k: one correctly rounded
-    // double division, then one rounding to float. That second rounding can only differ
-    // from rounding the exact value directly when the double lands exactly halfway
-    // between two floats; that case, exponents and long numbers go to from_chars, which
-    // rounds exactly as strtof does. Infinities, NaNs, hexadecimal and out-of-range
-    // values are left to strtof itself.
-    const bool hex = p + 1 < end && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
-    const bool decimal = !hex && p != end && (isDigit(*p) || (*p == '.' && p + 1 != end && isDigit(p[1])));
-    if (decimal) {
-        uint64_t mantissa = 0;
-        int digits = 0;
-        int fractionDigits = 0;
-        bool fits = true;
-        while (p != end && isDigit(*p)) {
-            if (digits < 19)
-                mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0'), ++digits;
-            else
-                fits = false;
-            ++p;
-        }
-        if (p != end && *p == '.') {
-            ++p;
-            while (p != end && isDigit(*p)) {
-                if (digits < 19)
-                    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0'), ++digits, ++fractionDigits;
-                else
-                    fits = false;
+    if (p == end)
+        return false;
+    const bool sign = *p == '+' || *p == '-';
+    if (sign && ++p == end) {
+        cursor = p;
+        return false;
+    }
+    bool plainDecimal = false; // digits and at most one point, nothing else
+    if (lower(*p) == 'n' || lower(*p) == 'i') {
+        auto expect = [&](const char* word) {
+            for (; *word != '\0'; ++word) {
+                if (p == end || lower(*p) != *word) {
+                    cursor = sign ? start + 1 : start;
+                    return false;
+                }
                 ++p;
             }
-        }
-        if (p != end && (*p == 'e' || *p == 'E')) {
-            const char* exponent = p + 1;
-            if (exponent != end && (*exponent == '+' || *exponent == '-'))
-                ++exponent;
-            if (exponent != end && isDigit(*exponent)) {
-                fits = false;
-                p = exponent;
-                while (p != end && isDigit(*p))
-                    ++p;
+            return true;
+        };
+        if (lower(*p) == 'n' ? !expect("nan") : !expect("inf") || (p != end && lower(*p) == 'i' && !expect("inity")))
+            return false;
+    } else {
+        bool hex = false, gotDigit = false, gotDot = false, gotExponent = false;
+        if (*p == '0') {
+            ++p;
+            if (p != end && lower(*p) == 'x') {
+                ++p;
+                hex = true;
+            } else {
+                gotDigit = true;
             }
         }
-        if (fits && decimalToFloat(mantissa, fractionDigits, *cursor == '-', value)) {
-            cursor = p;
-            return true;
+        const char exponentLetter = hex ? 'p' : 'e';
+        for (; p != end; ++p) {
+            const char c = *p;
+            if (isDigit(c) || (hex && !gotExponent && isHexDigit(c)))
+                gotDigit = true;
+            else if (gotExponent && lower(p[-1]) == exponentLetter && (c == '+' || c == '-'))
+                continue;
+            else if (gotDigit && !gotExponent && lower(c) == exponentLetter)
+                gotExponent = gotDot = true;
+            else if (!gotDot && c == '.')
+                gotDot = true;
+            else
+                break;
         }
-        const auto [stop, error] = std::from_chars(cursor + (plus ? 1 : 0), p, value);
-        if (error == std::errc() && stop == p) {
+        const ptrdiff_t taken = p - start;
+        if (taken == (sign ? 1 : 0) || (hex && taken == (sign ? 3 : 2))) {
             cursor = p;
-            return true;
+            return false;
         }
+        plainDecimal = !hex && !gotExponent;
     }
+    cursor = p;
 
-    char buffer[128];
-    size_t length = 0;
-    while (cursor + length != end && length + 1 < sizeof buffer && !isBlank(cursor[length])) {
-        buffer[length] = cursor[length];
-        ++length;
+    // Plain decimals are all an exporter writes. Up to 19 digits, the digits form an
+    // exact integer m and the value is m / 10^k: one correctly rounded double division,
+    // then one rounding to float. That second rounding can only differ from rounding the
+    // exact value directly when the double lands exactly halfway between two floats;
+    // that case, exponents and long numbers go to from_chars, which rounds exactly as
+    // strtof does. Infinities, NaNs, hexadecimal and out-of-range values are left to
+    // strtof itself.
+    const char* digits = start + (sign ? 1 : 0);
+    if (plainDecimal && p - digits <= 20) {
+        uint64_t mantissa = 0;
+        int count = 0, fractionDigits = -1;
+        for (const char* q = digits; q != p; ++q) {
+            if (*q == '.') {
+                fractionDigits = 0;
+                continue;
+            }
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*q - '0');
+            ++count;
+            if (fractionDigits >= 0)
+                ++fractionDigits;
+        }
+        if (count > 0 && count <= 19 && decimalToFloat(mantissa, std::max(fractionDigits, 0), *start == '-', value))
+            return true;
     }
-    buffer[length] = '\0';
+    float converted = 0.0f;
+    if (lower(*digits) != 'n' && lower(*digits) != 'i' && !(p - digits > 1 && lower(digits[1]) == 'x')) {
+        const auto [stop, error] = std::from_chars(digits, p, converted);
+        if (error == std::errc() && stop != digits) {
+            value = *start == '-' ? -converted : converted;
+            return true;
+        }
+    }
+    const std::string taken(start, p);
     char* stop = nullptr;
-    const float converted = std::strtof(buffer, &stop);
-    if (stop == buffer) {
-        // The stdio scanner cannot push a sign back once it has read it.
-        if (cursor != end && (*cursor == '+' || *cursor == '-'))
-            ++cursor;
+    converted = std::strtof(taken.c_str(), &stop);
+    if (stop == taken.c_str())
         return false;
-    }
     value = converted;
-    cursor += stop - buffer;
     return true;
 }
 
-[[gnu::always_inline]] inline bool TokenScanner::readInt(int32_t& value)
+bool TokenScanner::readInt(int32_t& value)
 {
     skipBlanks();
     bool negative = false;
@@ -245,46 +223,8 @@ int TokenScanner::readFloats(float* values, int count)
     return count;
 }
 
-bool TokenScanner::readPlainFace(int32_t* values)
-{
-    // Far enough from the end that nothing below can read past it: 3 runs of at most
-    // 16 blanks, 9 numbers of at most 8 digits, 6 slashes, and the 8 bytes a number is
-    // read with.
-    constexpr ptrdiff_t room = 3 * 16 + 9 * 8 + 6 + 8 + 1;
-    if (end - cursor < room)
-        return false;
-    const char* p = cursor;
-    for (int i = 0; i < 9; ++i) {
-        if (i % 3 != 0) {
-            if (*p != '/')
-                return false;
-            ++p;
-        } else {
-            const char* blanks = p;
-            while (isBlank(*p))
-                if (++p - blanks > 16)
-                    return false;
-        }
-        uint32_t number = 0;
-        const int count = readDigitsAtOnce(p, number);
-        // No digits, or nine and more: the careful path decides.
-        if (count == 0 || (count == 8 && isDigit(p[8])))
-            return false;
-        p += count;
-        values[i] = static_cast<int32_t>(number);
-    }
-    cursor = p;
-    return true;
-}
-
 int TokenScanner::readFace(int32_t* values)
 {
-    // Exporters write unsigned indices of a few digits; such a face is read without a
-    // bounds check per character. Anything else takes the general path from the start.
-    if (readPlainFace(values)) {
-        skipBlanks();
-        return 9;
-    }
     for (int i = 0; i < 9; ++i) {
         if (i % 3 != 0) {
             if (cursor == end || *cursor != '/')
@@ -303,28 +243,32 @@ FileText::FileText(const char* path)
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
-    isOpen = true;
     struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        void* address = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (address != MAP_FAILED) {
-            mapped = static_cast<const char*>(address);
-            mappedSize = static_cast<size_t>(info.st_size);
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        close(fd);
+        return;
+    }
+    // A regular file is read into a buffer of its size (one byte more, so the read that
+    // finds its end needs no growth); pipes and devices grow the buffer as they go.
+    const size_t expected = S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) : 0;
+    contents.resize(std::max<size_t>(expected + 1, 1 << 16));
+    size_t used = 0;
+    for (;;) {
+        if (used == contents.size())
+            contents.resize(contents.size() * 2);
+        const ssize_t count = ::read(fd, contents.data() + used, contents.size() - used);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
             close(fd);
+            contents.clear();
             return;
         }
+        if (count == 0)
+            break;
+        used += static_cast<size_t>(count);
     }
-    // Pipes, devices and whatever cannot be mapped come in chunks; a directory reads as
-    // empty.
-    char chunk[1 << 16];
-    ssize_t count = 0;
-    while ((count = ::read(fd, chunk, sizeof chunk)) > 0)
-        readText.append(chunk, static_cast<size_t>(count));
     close(fd);
-}
-
-FileText::~FileText()
-{
-    if (mapped != nullptr)
-        munmap(const_cast<char*>(mapped), mappedSize);
+    contents.resize(used);
+    isOpen = true;
 }

@@ -30,29 +30,22 @@ public:
 private:
     void skipBlanks();
     bool readFloat(float& value);
-    bool readPlainFloat(float& value);
     bool readInt(int32_t& value);
-    bool readPlainFace(int32_t* values);
 
     const char* cursor;
     const char* end;
 };
 
-// The whole of a file as text, mapped into memory when it is a regular file (no copy,
-// no zero-fill: large models load at the speed of the page cache) and read otherwise.
+// The whole of a file as text, read in one go. A path that names a directory, or a file
+// that cannot be read to its end, counts as not opened.
 class FileText {
 public:
     explicit FileText(const char* path);
-    ~FileText();
-    FileText(const FileText&) = delete;
-    FileText& operator=(const FileText&) = delete;
 
     bool opened() const { return isOpen; }
-    std::string_view text() const { return mapped != nullptr ? std::string_view(mapped, mappedSize) : std::string_view(readText); }
+    std::string_view text() const { return contents; }
 
 private:
     bool isOpen = false;
-    const char* mapped = nullptr;
-    size_t mappedSize = 0;
-    std::string readText;
+    std::string contents;
 };

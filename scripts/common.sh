@@ -45,21 +45,30 @@ build_tree() {
   cmake --build "$DUSKHALL_ROOT/$dir" -j2 ${BUILD_TARGET:+--target "$BUILD_TARGET"}
 }
 
-# Starts a private X server when there is no display; sets DISPLAY and XVFB_PID.
+# Starts a private X server and sets DISPLAY and XVFB_PID. Xvfb picks a free display
+# number itself and writes it to us only once it accepts connections (-displayfd): a
+# number chosen here from the lock files could be taken by another server between the
+# check and the start (xvfb-run -a and other test runs pick numbers the same way), and a
+# readiness probe would then succeed against that foreign server, which vanishes
+# whenever its owner is done - in the middle of our tests.
 start_virtual_display() {
   XVFB_PID=
-  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return; fi
-  local n
-  for n in $(seq 90 120); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return; sleep 0.1; done
+  local dir number=
+  dir=$(mktemp -d)
+  mkfifo "$dir/display"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  # Ends with the number, or at end of file if the server dies first; a machine busy
+  # enough to need a minute has not gone wrong yet.
+  read -r -t 120 number <"$dir/display" || true
+  rm -rf "$dir"
+  if [ -z "$number" ]; then
     kill "$XVFB_PID" 2>/dev/null
-  done
-  echo "Could not start a virtual display (Xvfb)." >&2
-  return 1
+    XVFB_PID=
+    echo "Could not start a virtual display (Xvfb)." >&2
+    return 1
+  fi
+  export DISPLAY=":$number"
 }
 
 stop_virtual_display() {

@@ -24,7 +24,9 @@ sleep 2
 kill -0 "$pid" 2>/dev/null || fail "game ended by itself: $(cat "$log")"
 xdotool windowfocus "$window" 2>/dev/null
 xdotool key --window "$window" Escape
-for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+# The key waits in the queue until the game has loaded its level and polls events; in the
+# sanitizer build on a busy machine that can take minutes. The wait ends when it exits.
+for _ in $(seq 3000); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "Escape did not end the game"
 wait "$pid"; status=$?
 [ "$status" -eq 0 ] || fail "game exited with $status: $(cat "$log")"

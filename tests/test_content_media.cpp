@@ -75,7 +75,7 @@ struct SoundCase {
 };
 
 const SoundCase kSounds[] = {
-    {"assets/audio/ambient.wav", 8.0, 20.0, true},
+    {"assets/audio/ambient.wav", 8.0, 30.0, true},
     {"assets/audio/electric_box_lightning.wav", 1.0, 10.0, true},
     {"assets/audio/neontube_hum.wav", 0.5, 10.0, true},
     {"assets/audio/key_take.wav", 0.2, 2.0, false},
@@ -194,6 +194,139 @@ TEST_F(ContentSounds, EachFootstepSetHasFiveDistinctVariants)
                 EXPECT_LT(correlation(steps[i].samples, steps[j].samples), 0.8);
             }
     }
+}
+
+namespace {
+
+// The level a listener takes in: the RMS of the loudest quarter of 50 ms stretches, in
+// dB below full scale. For a steady loop it is its RMS; for a short sound it ignores
+// the silence around the event.
+double activeLevelDb(const Sound& sound)
+{
+    const std::size_t window = static_cast<std::size_t>(sound.frequency * 0.05f);
+    std::vector<double> levels;
+    for (std::size_t from = 0; from + window <= sound.samples.size(); from += window)
+        levels.push_back(rms(sound.samples, from, window));
+    if (levels.empty())
+        return -200.0;
+    std::sort(levels.rbegin(), levels.rend());
+    const std::size_t loudest = std::max<std::size_t>(1, levels.size() / 4);
+    double power = 0.0;
+    for (std::size_t i = 0; i < loudest; ++i)
+        power += levels[i] * levels[i];
+    return 20.0 * std::log10(std::sqrt(power / static_cast<double>(loudest)) / 32768.0 + 1e-12);
+}
+
+// Second-order sections after the RBJ cookbook, to split a sound's energy by frequency.
+struct Section2 {
+    double b0, b1, b2, a1, a2, z1 = 0.0, z2 = 0.0;
+    double process(double x)
+    {
+        const double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+Section2 section(bool highPass, double hz, double rate)
+{
+    const double w = 2.0 * 3.14159265358979 * hz / rate, alpha = std::sin(w) / (2.0 * 0.7071), c = std::cos(w);
+    const double a0 = 1.0 + alpha;
+    if (highPass)
+        return {(1.0 + c) / 2.0 / a0, -(1.0 + c) / a0, (1.0 + c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0};
+    return {(1.0 - c) / 2.0 / a0, (1.0 - c) / a0, (1.0 - c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0};
+}
+
+// The share of the energy between low and high Hz (0 = no bound), through fourth-order
+// Butterworth-like slopes at each bound.
+double energyShare(const Sound& sound, double lowHz, double highHz)
+{
+    std::vector<Section2> chain;
+    for (int i = 0; i < 2; ++i) {
+        if (lowHz > 0.0)
+            chain.push_back(section(true, lowHz, sound.frequency));
+        if (highHz > 0.0)
+            chain.push_back(section(false, highHz, sound.frequency));
+    }
+    double inBand = 0.0, total = 0.0;
+    // Twice through, so that the filters have settled on the loop by the measured pass.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int16_t x : sound.samples) {
+            double y = x;
+            for (Section2& f : chain)
+                y = f.process(y);
+            if (pass == 1) {
+                inBand += y * y;
+                total += static_cast<double>(x) * x;
+            }
+        }
+    return total > 0.0 ? inBand / total : 0.0;
+}
+
+} // namespace
+
+TEST(LoudnessCheck, MeasuresLevelAndSpectrumOfMadeUpSounds)
+{
+    auto tone = [](double hz, double amplitude, double seconds) {
+        Sound s;
+        s.frequency = 44100.0f;
+        for (int i = 0; i < static_cast<int>(44100 * seconds); ++i)
+            s.samples.push_back(static_cast<int16_t>(amplitude * 32767.0 * std::sin(2.0 * 3.14159265358979 * hz * i / 44100.0)));
+        return s;
+    };
+    // A full-scale sine is 3 dB below a full-scale square.
+    EXPECT_NEAR(activeLevelDb(tone(440.0, 1.0, 1.0)), -3.0, 0.1);
+    EXPECT_NEAR(activeLevelDb(tone(440.0, 0.1, 1.0)), -23.0, 0.1);
+    // A blip in three seconds of silence is judged by the blip.
+    Sound blip = tone(440.0, 0.1, 3.0);
+    for (std::size_t i = 44100; i < blip.samples.size(); ++i)
+        blip.samples[i] = 0;
+    EXPECT_NEAR(activeLevelDb(blip), -23.0, 0.5);
+    EXPECT_GT(energyShare(tone(15.0, 0.5, 2.0), 0.0, 30.0), 0.8);
+    EXPECT_LT(energyShare(tone(200.0, 0.5, 2.0), 0.0, 30.0), 0.01);
+    EXPECT_GT(energyShare(tone(200.0, 0.5, 2.0), 80.0, 500.0), 0.8);
+    EXPECT_LT(energyShare(tone(2000.0, 0.5, 2.0), 80.0, 500.0), 0.02);
+}
+
+TEST_F(ContentSounds, EachSoundSitsInTheLoudnessBandOfItsUse)
+{
+    // Levels in the file, by how the game plays them: effects at gain 1 near the player;
+    // the switch box's crackle at gain 0.5 and the neon hum at gain 1, both steady, so
+    // a little below the effects; the ambience at gain 0.15, so loud in the file; the
+    // ghost at gain 0.3 from the middle of the building, heard from rooms 13 m away, so
+    // squeezed up to near full scale.
+    struct Band {
+        std::string path;
+        double lowDb, highDb;
+    };
+    std::vector<Band> bands = {
+        {"assets/audio/ambient.wav", -16.0, -8.0},
+        {"assets/audio/electric_box_lightning.wav", -26.0, -16.0},
+        {"assets/audio/neontube_hum.wav", -26.0, -16.0},
+        {"assets/audio/ghost_attack.wav", -10.0, -3.0},
+    };
+    for (const char* effect : {"key_take", "item_pickup", "battery_reload", "flashlight_on", "flashlight_off",
+                               "door_locked", "door_unlock", "door_open", "elevator_open", "elevator_close"})
+        bands.push_back({std::string("assets/audio/") + effect + ".wav", -24.0, -12.0});
+    for (const char* set : {"concrete_steps", "water_steps"})
+        for (int i = 0; i < 5; ++i)
+            bands.push_back({footstepPath(set, i), -24.0, -12.0});
+    for (const Band& band : bands) {
+        const Sound sound = loadSound(band.path);
+        ASSERT_FALSE(sound.samples.empty()) << band.path;
+        const double level = activeLevelDb(sound);
+        EXPECT_GE(level, band.lowDb) << band.path;
+        EXPECT_LE(level, band.highDb) << band.path;
+    }
+
+    // The ambience must carry on small speakers: little below 30 Hz, much in the band of
+    // room tone.
+    const Sound ambient = loadSound("assets/audio/ambient.wav");
+    EXPECT_LT(energyShare(ambient, 0.0, 30.0), 0.2);
+    EXPECT_GT(energyShare(ambient, 80.0, 500.0), 0.4);
+    // The hum is a ballast's buzz, not a test tone at twice the mains frequency.
+    EXPECT_LT(energyShare(loadSound("assets/audio/neontube_hum.wav"), 0.0, 150.0), 0.5);
 }
 
 TEST(LoopSeamCheck, CatchesAClickAndAFade)

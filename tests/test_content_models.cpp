@@ -3,6 +3,7 @@
 // made of proper triangles, loose objects have convex hulls beside their models, and
 // the level uses every kind of object with real choices for the items.
 
+#include "test_content_geometry.h"
 #include "test_content_models_level.h"
 #include "physics/Scene.h"
 #include "render/Material.h"
@@ -230,4 +231,140 @@ TEST(ContentLevel, DrawsAModerateNumberOfTriangles)
     total += triangles("assets/objects/key.obj"); // the key shown in the door's lock
     EXPECT_LT(total, 60000u);
     EXPECT_GT(total, 5000u) << "suspiciously plain";
+}
+
+// ---------------------------------------------------------------------------------------
+// Faces that lie in one plane and overlap, facing the same way, fight for the depth
+// buffer: the overlap flickers in stripes as the player moves.
+
+TEST(CoplanarCheck, FindsVisibleFightsOnlyWhereSameFacingFacesShareArea)
+{
+    // Texture coordinates projected from x and z, as the generator maps flat faces.
+    auto drawn = [](std::array<glm::vec3, 3> corners, int material, glm::vec2 uvShift = glm::vec2(0.0f)) {
+        DrawnTriangle t;
+        t.corners = corners;
+        for (int c = 0; c < 3; ++c)
+            t.uv[c] = glm::vec2(corners[c].x, corners[c].z) + uvShift;
+        t.material = material;
+        return t;
+    };
+    const DrawnTriangle floor = drawn({glm::vec3(0, 0, 0), glm::vec3(0, 0, -1), glm::vec3(1, 0, 0)}, 0); // faces +y
+    const std::array<glm::vec3, 3> halfOver = {glm::vec3(0.5f, 0, 0), glm::vec3(0.5f, 0, -1), glm::vec3(1.5f, 0, 0)};
+    const struct {
+        const char* what;
+        DrawnTriangle other;
+        double area;
+        bool visible;
+    } cases[] = {
+        {"half over it, another material", drawn(halfOver, 1), 0.125, true},
+        {"half over it, same material and mapping", drawn(halfOver, 0), 0.125, false},
+        {"same material, mapping shifted by whole repeats", drawn(halfOver, 0, {2.0f, -1.0f}), 0.125, false},
+        {"same material, mapping shifted", drawn(halfOver, 0, {0.3f, 0.0f}), 0.125, true},
+        {"touching along an edge", drawn({glm::vec3(1, 0, 0), glm::vec3(0, 0, -1), glm::vec3(1, 0, -1)}, 1), 0.0, false},
+        {"facing down", drawn({glm::vec3(0, 0, 0), glm::vec3(1, 0, 0), glm::vec3(0, 0, -1)}, 1), 0.0, false},
+        {"a millimetre above",
+         drawn({glm::vec3(0, 0.001f, 0), glm::vec3(0, 0.001f, -1), glm::vec3(1, 0.001f, 0)}, 1), 0.0, false},
+    };
+    for (const auto& c : cases) {
+        const Overlap overlap = coplanarOverlap(floor, c.other);
+        EXPECT_NEAR(overlap.area, c.area, 1e-6) << c.what;
+        EXPECT_EQ(overlap.visible, c.visible) << c.what;
+    }
+    // Across objects only: the same pair inside one object is left to the model check.
+    std::vector<DrawnTriangle> pair = {floor, cases[0].other};
+    pair[1].owner = 1;
+    EXPECT_EQ(findCoplanarOverlaps(pair, 1e-6, true).size(), 1u);
+    pair[1].owner = 0;
+    EXPECT_EQ(findCoplanarOverlaps(pair, 1e-6, true).size(), 0u);
+    EXPECT_EQ(findCoplanarOverlaps(pair, 1e-6, false).size(), 1u);
+}
+
+namespace {
+
+std::string describe(const DrawnTriangle& t, const std::vector<std::string>& materials)
+{
+    std::ostringstream text;
+    text << materials[t.material] << " ";
+    for (const glm::vec3& v : t.corners)
+        text << "(" << v.x << " " << v.y << " " << v.z << ") ";
+    return text.str();
+}
+
+// A square millimetre: slivers of rounding never show.
+constexpr double kVisibleOverlap = 1e-6;
+
+} // namespace
+
+TEST(ContentModels, NoModelHasVisibleCoplanarOverlaps)
+{
+    for (const std::string& path : modelFiles()) {
+        std::vector<std::string> materials;
+        const std::vector<DrawnTriangle> triangles = drawnTriangles(path, Pose(), 0, materials);
+        const auto findings = findCoplanarOverlaps(triangles, kVisibleOverlap, false);
+        EXPECT_TRUE(findings.empty()) << path << ": " << findings.size() << " overlapping pairs, first "
+                                      << (findings.empty() ? ""
+                                                           : describe(triangles[findings[0].first], materials) + "and " +
+                                                                 describe(triangles[findings[0].second], materials));
+    }
+}
+
+TEST(ContentLevel, PlacedSceneryHasNoCoplanarOverlapsBetweenObjects)
+{
+    // Everything that stands still where the level file puts it; items and loose crates
+    // lie on surfaces facing the other way and are left out.
+    std::vector<std::pair<std::string, Pose>> placed;
+    for (const LevelSection& s : readLevelSections("assets/positions.ini"))
+        if (s.type == 9 || s.type == 4 || s.type == 6)
+            for (const Pose& pose : s.placements)
+                placed.emplace_back(s.path, pose);
+    const LevelFile level("assets/positions.ini");
+    const Pose doors = parsePlacementText(level.get("ElevatorDoors", "0"));
+    placed.emplace_back(level.get("ElevatorDoors", "pathLeft"), doors);
+    placed.emplace_back(level.get("ElevatorDoors", "pathRight"), doors);
+    placed.emplace_back(level.get("ElectricBox", "path"), parsePlacementText(level.get("ElectricBox", "0")));
+    placed.emplace_back(level.get("ButtonPanel", "path"), parsePlacementText(level.get("ButtonPanel", "0")));
+    for (const char* copy : {"shown", "hidden"}) {
+        placed.emplace_back(level.get("Resistance", "path"), parsePlacementText(level.get("Resistance", copy)));
+        placed.emplace_back(level.get("Button", "path"), parsePlacementText(level.get("Button", copy)));
+    }
+
+    std::vector<std::string> materials;
+    std::vector<DrawnTriangle> triangles;
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        for (const DrawnTriangle& t : drawnTriangles(placed[i].first, placed[i].second, static_cast<int>(i), materials))
+            triangles.push_back(t);
+    const auto findings = findCoplanarOverlaps(triangles, kVisibleOverlap, true);
+    for (std::size_t f = 0; f < std::min<std::size_t>(findings.size(), 5); ++f) {
+        const DrawnTriangle &a = triangles[findings[f].first], &b = triangles[findings[f].second];
+        ADD_FAILURE() << placed[a.owner].first << " and " << placed[b.owner].first << " share "
+                      << findings[f].overlap.area * 1e4 << " cm2: " << describe(a, materials) << "and "
+                      << describe(b, materials);
+    }
+    EXPECT_EQ(findings.size(), 0u);
+}
+
+TEST(ContentLevel, ItemPlacesLieFarEnoughApartForAimingToPickTheOneLookedAt)
+{
+    // The aiming ray stops at the first query sphere it meets: the key's (0.7) would
+    // swallow any place within a metre, the others' any place within 0.6.
+    struct Place {
+        std::string section;
+        int type;
+        glm::vec3 p;
+    };
+    std::vector<Place> places;
+    for (const LevelSection& s : readLevelSections("assets/positions.ini"))
+        if (s.type == 0 || s.type == 2 || s.type == 7 || s.type == 8)
+            for (const Pose& pose : s.placements)
+                places.push_back({s.name, s.type, pose.p});
+    ASSERT_GE(places.size(), 10u);
+    const int key = 7;
+    for (std::size_t i = 0; i < places.size(); ++i)
+        for (std::size_t j = i + 1; j < places.size(); ++j) {
+            const float needed = places[i].type == key || places[j].type == key ? 1.0f : 0.6f;
+            EXPECT_GE(glm::length(places[i].p - places[j].p), needed)
+                << places[i].section << " at " << places[i].p.x << " " << places[i].p.y << " " << places[i].p.z
+                << " and " << places[j].section << " at " << places[j].p.x << " " << places[j].p.y << " "
+                << places[j].p.z;
+        }
 }

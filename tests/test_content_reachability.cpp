@@ -11,6 +11,7 @@
 #include "physics/CharacterController.h"
 #include "physics/Scene.h"
 #include "render/Shader.h"
+#include "test_content_geometry.h"
 #include "test_content_models_level.h"
 #include "test_level_support.h"
 #include "test_physics_fixtures.h"
@@ -128,13 +129,36 @@ TEST_F(ContentReachability, EveryItemPlaceCanBeReachedInTheOrderThePuzzleNeeds)
     // Power restored: the leaves slide 0.95 apart and the panel inside comes within reach.
     const LevelFile level("assets/positions.ini");
     const glm::vec3 panelHole = parsePlacementText(level.get("Button", "hidden")).p;
+    const float cabinFront = parsePlacementText(level.get("ElevatorDoors", "0")).p.x - 0.2f;
     auto insideCabin = [&] {
         for (const auto& [c, foot] : walk.places())
-            if (foot.x < panelHole.x)
+            if (foot.x < cabinFront)
                 return true;
         return false;
     };
     EXPECT_FALSE(insideCabin()) << "the elevator can be entered while it is shut";
+
+    // Nowhere outside the shut cabin can the aiming ray reach the panel: through the
+    // leaves (the ray passes unmarked walls) the press would close the doors in front of
+    // the player and the ride would happen without them. The flood fill stands at most
+    // a few centimetres off the closest places along walls, hence the small margin.
+    const std::vector<Triangle> panel =
+        modelTriangles(level.get("ButtonPanel", "path"), parsePlacementText(level.get("ButtonPanel", "0")));
+    ASSERT_FALSE(panel.empty());
+    float nearest = 1e9f;
+    glm::vec3 nearestEye(0.0f);
+    for (const auto& [c, foot] : walk.places()) {
+        const glm::vec3 eye = glm::vec3(foot) + glm::vec3(0.0f, FloorGrid::eyeHeight, 0.0f);
+        for (const Triangle& t : panel)
+            if (const float d = distanceToTriangle(eye, t); d < nearest) {
+                nearest = d;
+                nearestEye = eye;
+            }
+    }
+    EXPECT_GT(nearest, FloorGrid::reach + 0.1f)
+        << "the panel can be aimed at from " << nearestEye.x << " " << nearestEye.y << " " << nearestEye.z << ", "
+        << nearest << " m away, outside the shut elevator";
+
     world.leftLeaf->setGlobalPose(world.leftLeaf->getGlobalPose() * Pose(glm::vec3(0.0f, 0.0f, 0.95f)));
     world.rightLeaf->setGlobalPose(world.rightLeaf->getGlobalPose() * Pose(glm::vec3(0.0f, 0.0f, -0.95f)));
     walk.resumeFromEverything();

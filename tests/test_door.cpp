@@ -3,11 +3,13 @@
 // in the frame the key finishes, and the leaf's collider turning with it.
 
 #include "physics/CharacterController.h"
+#include "test_game_fixture.h"
 #include "test_items_support.h"
 #include "world/AnimationPath.h"
 #include "world/Door3D.h"
 #include "world/NoCollision3D.h"
 
+#include <GLFW/glfw3.h>
 #include <glm/geometric.hpp>
 
 #include <cmath>
@@ -187,4 +189,59 @@ TEST_F(DoorTest, ThePlayerPassesWhereTheClosedLeafStoodOnlyAfterTheSwing)
     drawFrames(1 + swingFrames);
     ASSERT_FALSE(door->doorOpening);
     EXPECT_GT(walkThrough(), 1.5f);
+}
+
+namespace {
+
+class DoorGameTest : public GameTest {};
+
+} // namespace
+
+// The whole game through its own passes and input callbacks: the mouse turns the view
+// onto the key and the door, clicks take and unlock, and the render pass plays the
+// unlocking and the swing with the frame times it is given.
+TEST_F(DoorGameTest, TakeTheKeyThenUnlockTheDoorWithTheMouse)
+{
+    // The puzzle's fixed parts stand far off; the key hangs ahead of the eye, the door
+    // to the right of it.
+    const std::string far = " = 40 0 40 1 0 0 0\n";
+    const std::string level = writeFixture(
+        "door_game.ini", "[ElevatorDoors]\n0" + far + "[ElectricBox]\n0" + far + "[ButtonPanel]\n0" + far +
+                             "[Resistance]\nshown" + far + "hidden" + far + "[Button]\nshown" + far + "hidden" + far +
+                             "[Key]\ntype = 7\npath = assets/objects/key.obj\nsize = 1\nload = 1\n"
+                             "0 = 0 1.1 -1 1 0 0 0\n"
+                             "[Door]\ntype = 4\npath = assets/objects/door.obj\nsize = 1\nload = 1\n"
+                             "0 = 1.2 -0.5 0.48 1 0 0 0\n");
+    game.firstPass(level);
+    addFloor();
+    game.play(0.5f, step);
+
+    Door3D* door = nullptr;
+    for (Object3D* object : objects)
+        if (auto* found = dynamic_cast<Door3D*>(object))
+            door = found;
+    ASSERT_NE(door, nullptr);
+
+    game.sendCursor(100.0, 100.0); // the first event only aims
+    ASSERT_NE(focusedInteractable, nullptr);
+    EXPECT_EQ(gui->messageText.text, "Take Key");
+    game.sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
+    game.sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE);
+    EXPECT_TRUE(gui->hasKey);
+    EXPECT_EQ(gui->messageText.text, "");
+
+    game.sendCursor(1000.0, 100.0); // 90 degrees to the right: along +x
+    EXPECT_EQ(focusedInteractable, door);
+    EXPECT_EQ(gui->messageText.text, "I'm lucky! The key fits the lock perfectly.");
+    game.sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
+    EXPECT_TRUE(door->keyTurning);
+    EXPECT_EQ(gui->messageText.text, "");
+
+    game.play(1.75f, 0.125f);
+    EXPECT_FALSE(door->keyTurning);
+    EXPECT_TRUE(door->doorOpening);
+    game.play(1.0f, 0.125f);
+    EXPECT_FALSE(door->doorOpening);
+    const Quat q = door->actor->getGlobalPose().q;
+    EXPECT_NEAR(2.0f * std::atan2(q.y, q.w) / 0.01745329f, -110.0f, 1e-3f);
 }

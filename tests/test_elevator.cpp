@@ -11,6 +11,7 @@
 #include "physics/Shape.h"
 #include "player/Camera.h"
 #include "player/Gui.h"
+#include "player/Interaction.h"
 #include "render/ParticleSystem.h"
 #include "test_game_fixture.h"
 #include "test_level_support.h"
@@ -473,16 +474,53 @@ TEST_F(ElevatorTest, UnlinkedSwitchBoxIgnoresTheResistor)
     EXPECT_EQ(lone->getInteractionText(*gui), insertResistorText);
 }
 
-// The course in the running game: the first pass builds the puzzle and starts the
-// crackle, every pass's render step moves the doors with that pass's frame time, the
-// cheat's resistor repairs again mid-ride, and the pass in which the closing slide ends
-// is the one that shows the end screen.
-class ElevatorGameTest : public GameTest {};
+// The course in the running game, played through the player's inputs: the view turned
+// by the cursor callback (which aims), clicks through the mouse-button callback, the
+// cheat key. The first pass builds the puzzle and starts the crackle, every pass's
+// render step moves the doors with that pass's frame time, the cheat's resistor repairs
+// again mid-ride, and the pass in which the closing slide ends shows the end screen.
+//
+// The player stands at the origin with the eye at about 1.1 m and everything within
+// reach around: the switch box ahead (-z), the doors behind (+z, sliding along x), the
+// panel to the right (+x), a resistor to the left (-x) and the button half right.
+const char* courseLevel = "[ElevatorDoors]\n"
+                          "0 = 0 -0.5 1.2 0.7071068 0 0.7071068 0\n"
+                          "[ElectricBox]\n"
+                          "0 = 0 1.1 -1.5 1 0 0 0\n"
+                          "[ButtonPanel]\n"
+                          "0 = 1 1.1 0 0.7071068 0 0.7071068 0\n"
+                          "[Button]\n"
+                          "hidden = 0.99 1.1 0 0.7071068 0 0.7071068 0\n"
+                          "[LooseResistor]\n"
+                          "type = 8\npath = assets/objects/resistance.obj\n0 = -1 1.1 0 1 0 0 0\n"
+                          "[LooseButton]\n"
+                          "type = 2\npath = assets/objects/button.obj\n0 = 0.707 1.1 -0.707 1 0 0 0\n";
 
-TEST_F(ElevatorGameTest, WholeCourseThroughTheFramePasses)
+class ElevatorGameTest : public GameTest {
+protected:
+    // Turns the view level and to this yaw (degrees, -90 looks along -z) with the cursor,
+    // at 0.1 degree per cursor unit, from wherever the cursor last was (the window system
+    // reports positions of its own); the callback aims at whatever is then ahead.
+    void turnTo(float yawDegrees)
+    {
+        game.sendCursor(lastCursorX, lastCursorY); // a first event only records
+        game.sendCursor(lastCursorX + 10.0 * (yawDegrees - camera->yaw), lastCursorY + 10.0 * camera->pitch);
+        ASSERT_NEAR(camera->yaw, yawDegrees, 0.01f);
+        ASSERT_NEAR(camera->pitch, 0.0f, 0.01f);
+    }
+    void click()
+    {
+        game.sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
+        game.sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE);
+    }
+    const std::string& message() const { return gui->messageText.text; }
+};
+
+TEST_F(ElevatorGameTest, WholeCourseThroughThePlayersInputsAndTheFramePasses)
 {
-    game.firstPass(writeFixture("elevator_game.ini", puzzleLevel));
-    ASSERT_EQ(objects.size(), 7u);
+    addFloor();
+    game.firstPass(writeFixture("elevator_course.ini", courseLevel));
+    ASSERT_GE(objects.size(), 7u);
     auto* doors = dynamic_cast<ElevatorDoor*>(objects[0]);
     auto* box = dynamic_cast<ElectricBox*>(objects[3]);
     auto* panel = dynamic_cast<ButtonPanel*>(objects[6]);
@@ -490,28 +528,65 @@ TEST_F(ElevatorGameTest, WholeCourseThroughTheFramePasses)
     ASSERT_NE(box, nullptr);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(sourceInt(box->source, AL_SOURCE_STATE), AL_PLAYING);
-
     const float dt = 0.25f;
-    gui->hasResistance = true; // the resistor picked up
-    box->interact(*gui);
+    game.play(0.5f, dt); // settle on the floor
+
+    turnTo(-90.0f);
+    EXPECT_EQ(focusedInteractable, box);
+    EXPECT_EQ(message(), shortageText);
+    click();
+    EXPECT_EQ(sourceInt(box->source, AL_SOURCE_STATE), AL_PLAYING);
+    turnTo(90.0f);
+    EXPECT_EQ(focusedInteractable, doors);
+    EXPECT_EQ(message(), shutText);
+    turnTo(0.0f);
+    EXPECT_EQ(focusedInteractable, panel);
+    EXPECT_EQ(message(), fallenOffText);
+
+    turnTo(180.0f); // the resistor
+    click();
+    EXPECT_TRUE(gui->hasResistance);
+    turnTo(90.0f);
+    EXPECT_EQ(message(), resistorForDoorsText);
+    turnTo(270.0f); // full circle round to the box
+    EXPECT_EQ(focusedInteractable, box);
+    EXPECT_EQ(message(), insertResistorText);
+    click();
+    EXPECT_EQ(message(), poweredText);
     EXPECT_FALSE(camera->neonTubeOff);
+    EXPECT_TRUE(doors->opening);
+
+    // Opening: 2.2 s of passes; the open doors have no text.
     for (int i = 0; i < 8; ++i)
         game.pass(dt);
     EXPECT_TRUE(doors->opening);
     game.pass(dt);
     EXPECT_FALSE(doors->opening);
     EXPECT_TRUE(doors->open);
-    expectNear(doors->actor->getGlobalPose().p, doorsAt + glm::vec3(0.95f, 0.0f, 0.0f));
+    expectNear(doors->actor->getGlobalPose().p, glm::vec3(0.95f, -0.5f, 1.2f));
+    turnTo(450.0f);
+    EXPECT_EQ(message(), "");
 
-    gui->hasButton = true; // the button picked up
-    panel->interact(*gui);
-    panel->interact(*gui);
+    turnTo(315.0f); // the button, half right
+    click();
+    EXPECT_TRUE(gui->hasButton);
+    turnTo(360.0f);
+    EXPECT_EQ(focusedInteractable, panel);
+    EXPECT_EQ(message(), putButtonText);
+    click();
+    EXPECT_EQ(message(), hopeText);
+    click();
+    EXPECT_EQ(message(), movingUpText);
     ASSERT_TRUE(doors->closing);
+
+    // Mid-ride, the cheat's resistor repairs the box again; the doors go on closing.
     for (int i = 0; i < 4; ++i)
         game.pass(dt);
     game.tapKey(GLFW_KEY_F10);
     ASSERT_TRUE(gui->hasResistance);
-    box->interact(*gui);
+    turnTo(270.0f);
+    EXPECT_EQ(focusedInteractable, box);
+    click();
     EXPECT_FALSE(gui->hasResistance);
     EXPECT_TRUE(doors->closing);
     for (int i = 0; i < 4; ++i)
@@ -521,7 +596,7 @@ TEST_F(ElevatorGameTest, WholeCourseThroughTheFramePasses)
     game.pass(dt);
     EXPECT_TRUE(gui->gameEnded);
     EXPECT_FALSE(doors->closing);
-    expectNear(doors->actor->getGlobalPose().p, doorsAt);
-    expectNear(doors->rightActor->getGlobalPose().p, doorsAt);
+    expectNear(doors->actor->getGlobalPose().p, glm::vec3(0.0f, -0.5f, 1.2f));
+    expectNear(doors->rightActor->getGlobalPose().p, glm::vec3(0.0f, -0.5f, 1.2f));
     EXPECT_FALSE(game.glErrorReported);
 }

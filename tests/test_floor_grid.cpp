@@ -1,5 +1,6 @@
 // The floor map that the content tests and the autoplay bot share, and the bot's probe
 // world that mirrors a game scene: a small walled room split by a wall with one gap,
+// probed with the player's capsule.
 
 #include "test_physics_fixtures.h"
 #include "tools/common/FloorGrid.h"

@@ -5,16 +5,42 @@
 #include "test_game_fixture.h"
 
 #include "render/FrameComposer.h"
+#include "render/ParticleSystem.h"
+#include "world/Object3D.h"
 
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
 #include <glm/geometric.hpp>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
 constexpr float gravity = 9.81f;
 
 class GameLoopTest : public GameTest {};
+
+// Lit pixels (any channel above a trace) of the finished frame in the back buffer, in
+// the window's lower-left-origin rectangle.
+int litPixels(int x, int y, int w, int h)
+{
+    std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int lit = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        lit += (pixels[i] > 8 || pixels[i + 1] > 8 || pixels[i + 2] > 8) ? 1 : 0;
+    return lit;
+}
+
+ALint sourceState(ALuint source)
+{
+    ALint state = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state;
+}
 
 TEST_F(GameLoopTest, FirstPassLoadsBehindTheStartPictureAndTheGameStartsWithNoElapsedTime)
 {
@@ -57,6 +83,8 @@ TEST_F(GameLoopTest, EachMovementKeyWalksItsOwnWay)
 {
     loadEmptyLevel();
     addFloor();
+    // Clear of the puzzle's fixed objects, which stand around the origin.
+    camera->controller->setFootPosition({20.0, -0.4, 20.0});
     game.play(0.5f, step); // settle on the floor
     ASSERT_NEAR(foot().y, -0.5f, 0.05f);
 
@@ -98,16 +126,93 @@ TEST_F(GameLoopTest, EachMovementKeyWalksItsOwnWay)
 TEST_F(GameLoopTest, EveryPassUpdatesThePlayerAndTheHudWithTheFrameTime)
 {
     loadEmptyLevel();
-    const float start = foot().y;
     game.pass(0.25f);
     EXPECT_EQ(deltaTime, 0.25f);
     EXPECT_EQ(gui->batteryCharge, Gui::fullBatteryCharge - 0.25f);
-    // Nothing below: the body falls at constant speed within the same pass.
-    EXPECT_NEAR(foot().y, start - gravity * 0.25f, 1e-3f);
+    // The listener follows the body within the same pass.
+    glm::vec3 listener;
+    alGetListener3f(AL_POSITION, &listener.x, &listener.y, &listener.z);
+    EXPECT_NEAR(glm::distance(listener, foot() + glm::vec3(0.0f, 1.6f, 0.0f)), 0.0f, 1e-4f);
     game.pass(0.5f);
     EXPECT_EQ(gui->batteryCharge, Gui::fullBatteryCharge - 0.75f);
     EXPECT_NEAR(game.gameTime, 0.75f, 1e-6f);
     EXPECT_FALSE(game.glErrorReported);
+}
+
+TEST_F(GameLoopTest, TheHudIsDrawnOverTheFinishedFrame)
+{
+    // The puzzle's fixed objects hidden and the particles set aside: whatever is lit on
+    // screen is the HUD's.
+    loadEmptyLevel();
+    for (Object3D* object : objects)
+        object->visible = false;
+    std::vector<ParticleSystem*> particles;
+    particles.swap(particleSystems);
+    // The window's first cursor event has aimed at the elevator door and put up its text.
+    gui->showMessage("");
+    const int hudTop = height / 5; // icons and battery texts sit in the top fifth
+    int hud = -1, world = -1, all = -1;
+    game.frameDrawn = [&] {
+        hud = litPixels(0, height - hudTop, width / 3, hudTop);
+        world = litPixels(0, 0, width, height - hudTop);
+        all = litPixels(0, 0, width, height);
+    };
+    game.pass(step);
+    EXPECT_GT(hud, 20) << "battery icon, count and percentage";
+    EXPECT_EQ(world, 0) << "the world is dark";
+
+    // The game-over picture covers the whole window.
+    gui->gameOver = true;
+    game.pass(step);
+    EXPECT_GT(all, width * height / 4);
+    particles.swap(particleSystems);
+}
+
+TEST_F(GameLoopTest, DarknessBringsTheGhostThenTheEndWithAFixedFrameTime)
+{
+    loadEmptyLevel();
+    addFloor();
+    gui->spareBatteries = 1;
+
+    // One battery is 60 s of frame time.
+    game.play(59.5f, 0.5f);
+    EXPECT_EQ(gui->batteryCharge, 0.5f);
+    game.pass(0.5f);
+    EXPECT_FALSE(camera->flashlightOn);
+    EXPECT_EQ(gui->darknessTime, 0.5f);
+
+    const float dt = 0.25f;
+    while (gui->darknessTime < 5.0f)
+        game.pass(dt);
+    EXPECT_EQ(gui->darknessTime, 5.0f);
+    EXPECT_NE(sourceState(gui->ghostSource), AL_PLAYING) << "exactly 5 s is not yet more than 5";
+    game.pass(dt);
+    EXPECT_EQ(sourceState(gui->ghostSource), AL_PLAYING) << "the first frame past 5 s";
+
+    // Reloaded at 7 s of darkness with Space: the light and the battery are back at once.
+    while (gui->darknessTime < 7.0f)
+        game.pass(dt);
+    game.tapKey(GLFW_KEY_SPACE);
+    game.pass(dt);
+    EXPECT_TRUE(camera->flashlightOn);
+    EXPECT_EQ(gui->darknessTime, 0.0f);
+    EXPECT_EQ(gui->batteryCharge, 60.0f - dt);
+    EXPECT_FALSE(gui->gameOver);
+
+    // The last battery runs out (shortened here): the second darkness ends the game after
+    // 9 s, without a second ghost.
+    gui->batteryCharge = dt;
+    alSourceRewind(gui->ghostSource);
+    while (gui->darknessTime < 9.0f)
+        game.pass(dt);
+    EXPECT_FALSE(gui->gameOver) << "exactly 9 s is not yet more than 9";
+    game.pass(dt);
+    EXPECT_TRUE(gui->gameOver);
+    EXPECT_EQ(sourceState(gui->ghostSource), AL_INITIAL);
+    game.tapKey(GLFW_KEY_SPACE);
+    EXPECT_EQ(gui->spareBatteries, 0u);
+    game.pass(dt);
+    EXPECT_TRUE(gui->gameOver) << "the loop runs on through the game-over screen";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "render/ObjLoader.h"
 #include "render/TokenScanner.h"
 #include "support/ChildProcess.h"
+#include "support/GeneratedModels.h"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -299,19 +301,26 @@ TEST(ObjReader, LongTokensAndShortStatementsStayInBounds)
 
 TEST(ObjReader, ScannerConvertsAsTheCLibraryDoes)
 {
+    // Partial numbers: the C library takes "3e", "1e+", "0x", "." and the like whole, so
+    // the next token starts after them.
     const char* floats[] = {"1.5",     "+2",    "-0.25e3", ".5",   "5.",    "1e",    "1e+",   "7E-2x", "inf",
                             "-Infinity", "nan", "0x1p3",   "1e-50", "3.4e39", "-",    "x",     "-x",    "+.",
                             "0.1000000000000000055511151231257827", "123456789012345678901234567890",
                             // Exactly halfway between two floats: ties go to even.
                             "16777217", "16777219", "-33554434", "1.000000059604644775390625",
-                            "0X1.8p1", "-0.0", "007.50", "1.5x", "12345678901234567890.5"};
+                            "0X1.8p1", "-0.0", "007.50", "1.5x", "12345678901234567890.5",
+                            "3ev 4", "1e+newmtl c", "0x", "0xg", ".", ". 5", "-.", "1e-", "1.e", "0x.p1", "0x1p+z",
+                            "1.5.5", "..5", "1e5e5", "+.5e-3q", "NaN(1)", "infinityx", "0x1.fffffeP127", "1e+ 5"};
     const std::string room(64, ' ');
     for (const char* text : floats) {
       for (const std::string& input : {std::string(text), text + room}) {
         SCOPED_TRACE(input);
+        std::FILE* stream = fmemopen(const_cast<char*>(text), std::strlen(text), "r");
         float expected = -7.0f;
         char rest[64] = "";
-        const int expectedCount = std::sscanf(text, "%f%63s", &expected, rest);
+        const int expectedCount = std::fscanf(stream, "%f", &expected);
+        const int restCount = std::fscanf(stream, "%63s", rest);
+        std::fclose(stream);
         float value = -7.0f;
         TokenScanner scanner(input);
         const int count = scanner.readFloats(&value, 1);
@@ -322,7 +331,19 @@ TEST(ObjReader, ScannerConvertsAsTheCLibraryDoes)
             else
                 EXPECT_EQ(value, expected);
         }
+        std::string_view next;
+        EXPECT_EQ(scanner.readToken(next) ? std::string(next) : std::string(), restCount == 1 ? rest : "");
       }
+    }
+    // Where a word only starts like "nan" or "inf" the C library would swallow its first
+    // letters; the scanner leaves the word whole.
+    for (const char* text : {"Ns 3", "newmtl B", "illum 2", "-inx"}) {
+        TokenScanner scanner(text);
+        float value = -7.0f;
+        EXPECT_EQ(scanner.readFloats(&value, 1), 0) << text;
+        std::string_view next;
+        ASSERT_TRUE(scanner.readToken(next));
+        EXPECT_EQ(std::string(next), std::string(text).substr(text[0] == '-' ? 1 : 0, std::strcspn(text, " ") - (text[0] == '-' ? 1 : 0))) << text;
     }
 
     // Random decimals as exporters write them, from 1 to 19 digits: the fast path must
@@ -372,6 +393,23 @@ TEST(ObjReader, ScannerConvertsAsTheCLibraryDoes)
     }
 }
 
+TEST(ObjReader, PartialNumbersEndWhereTheCLibraryStops)
+{
+    // "3e" is taken whole, so the "v" glued to it starts the next statement.
+    const ObjContents contents = readText("v 1 2 3ev 4 5 6\n");
+    ASSERT_EQ(contents.positions.size(), 2u);
+    EXPECT_EQ(contents.positions[0], glm::vec3(1, 2, 3));
+    EXPECT_EQ(contents.positions[1], glm::vec3(4, 5, 6));
+
+    const std::string path = writeTemp("newmtl a\nNs 1e+newmtl c\nNs 7\n", ".mtl");
+    const auto [directory, file] = splitPath(path);
+    const MaterialLibrary library = loadMtl(directory.c_str(), file.c_str());
+    std::remove(path.c_str());
+    ASSERT_TRUE(library.contains("a") && library.contains("c"));
+    EXPECT_EQ(library.at("a")->shininess, 1.0f);
+    EXPECT_EQ(library.at("c")->shininess, 7.0f);
+}
+
 TEST(ObjReader, ReadObjTrianglesAndPositions)
 {
     const std::string path = writeTemp("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\nvn 0 0 1\n"
@@ -395,6 +433,43 @@ TEST(ObjReader, ReadObjTrianglesDropsFacesOutsideThePositions)
     const ChildResult result = runInChild([&] { std::printf("%zu\n", readObjTriangles(path.c_str()).indices.size()); });
     std::remove(path.c_str());
     EXPECT_EQ(result.output, std::string(badFaceMessage) + "\n" + badFaceMessage + "\n3\n");
+}
+
+// Exported models have more corners than positions (flat shading, uv seams); the vertex
+// map must spread such keys. Each model loads in a child whose address space may grow
+// by at most 512 MB past what it holds at the start, so a map that keeps growing ends
+// the child instead of the machine.
+TEST(ObjReader, ModelsWithSeamsAndFlatShadingLoadInBoundedMemory)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t vertices;
+        size_t triangles;
+    };
+    const Case cases[] = {
+        {"flat-shaded sphere", generated::flatShadedSphere(64, 32), generated::flatShadedSphereVertices(64, 32),
+         2 * 64 * 31},
+        {"grid with a seam every fourth column", generated::seamedGrid(200, 4), generated::seamedGridVertices(200, 4),
+         2 * 200 * 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeTemp(c.text);
+        const ChildResult result = runInChild([&] {
+            size_t mapped = 0;
+            std::ifstream("/proc/self/statm") >> mapped;
+            const rlim_t limit = mapped * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t(512) << 20);
+            const rlimit bound{limit, limit};
+            setrlimit(RLIMIT_AS, &bound);
+            const ObjContents contents = readObjFile(path.c_str(), nullptr);
+            const MeshData data = buildMeshData(contents, facesOf(contents, contents.facesByMaterial.begin()->first));
+            std::printf("%zu %zu\n", data.positions.size(), data.indices.size() / 3);
+        });
+        std::remove(path.c_str());
+        EXPECT_EQ(result.exitCode, 0) << result.errors;
+        EXPECT_EQ(result.output, std::to_string(c.vertices) + " " + std::to_string(c.triangles) + "\n");
+    }
 }
 
 TEST(ObjReader, SplitPath)
@@ -425,6 +500,10 @@ TEST(ObjReader, MissingFilesAreFatal)
         {"collision triangles", [] { readObjTriangles("no-such.col"); }, "Unable to open file no-such.col"},
         {"mtl joins directory and name", [] { loadMtl("assets/objects/", "no-such.mtl"); },
          "Unable to open file assets/objects/no-such.mtl"},
+        // A directory opens for reading on Linux, but it is no model.
+        {"directory as model", [] { readObjFile("/tmp", nullptr); }, "Unable to open file /tmp"},
+        {"directory as collision file", [] { readObjTriangles("/tmp/"); }, "Unable to open file /tmp/"},
+        {"directory as library", [] { loadMtl("/", "tmp"); }, "Unable to open file /tmp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

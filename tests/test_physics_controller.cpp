@@ -429,8 +429,9 @@ TEST(CharacterController, RunsAndWalksUpStairsWithoutHanging)
         float riser, tread;
     };
     constexpr int steps = 8;
+    // Slow frames are where a climb used to hang on a riser edge: 20 frames a second too.
     for (const Flight flight : {Flight{0.18f, 0.28f}, Flight{0.2f, 0.25f}, Flight{0.22f, 0.3f}, Flight{0.25f, 0.25f}})
-        for (const float dt : frameTimes)
+        for (const float dt : {1.0f / 20.0f, frameTimes[0], frameTimes[1], frameTimes[2]})
             for (const float speed : {walkSpeed, runSpeed})
                 for (const double start : {0.0, 0.05, 0.1, 0.15}) { // where the frames fall on the treads
                     SCOPED_TRACE(testing::Message() << "riser " << flight.riser << ", tread " << flight.tread
@@ -447,7 +448,9 @@ TEST(CharacterController, RunsAndWalksUpStairsWithoutHanging)
                     const float allowed = float(landing + 0.5 - start) / speed * 1.15f;
                     double previousX = player->getPosition().x;
                     int stalled = 0, worstStall = 0;
-                    for (int frame = 0; frame < int(allowed / dt); ++frame) {
+                    // Whole frames: at 20 a second, rounding down would cut a twentieth of
+                    // a second from the allowance.
+                    for (int frame = 0; frame < int(std::ceil(allowed / dt)); ++frame) {
                         moveFrame(*player, {speed, 0.0f, 0.0f}, dt);
                         const glm::dvec3 foot = player->getFootPosition();
                         stalled = foot.x - previousX < 0.25 * speed * dt ? stalled + 1 : 0;

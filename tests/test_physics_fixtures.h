@@ -5,6 +5,7 @@
 
 #include "physics/CharacterController.h"
 #include "physics/Scene.h"
+#include "player/Camera.h"
 
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
@@ -107,22 +108,15 @@ struct PhysicsWorld {
     }
 };
 
-// The player's capsule as the game describes it.
+// The player's capsule and movement filter, exactly as the game makes them.
 inline CharacterControllerDesc playerDesc(const glm::dvec3& centre)
 {
-    CharacterControllerDesc desc;
-    desc.position = centre;
-    desc.radius = 0.2f;
-    desc.height = 1.29f;
-    desc.stepOffset = 0.25f;
-    desc.contactOffset = 0.005f;
-    desc.climbingMode = ConstrainedClimbing;
-    return desc;
+    return playerControllerDesc(centre);
 }
 
 inline QueryFilter movementFilters()
 {
-    return QueryFilter{solid, true, true};
+    return playerMovementFilters();
 }
 
 // One frame of the game's movement: horizontal velocity plus the constant fall.

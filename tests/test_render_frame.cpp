@@ -145,6 +145,30 @@ TEST_F(FrameTest, GlowSpreadsOnlyWithBloom)
     EXPECT_EQ(bloomFlag, 0);
 }
 
+// The lamp is brighter than 1. Only floating-point targets keep that: an 8-bit target
+// would clamp the scene, the glow and the blur to 1 before the tone curve sees them.
+TEST_F(FrameTest, TargetsKeepValuesAboveOne)
+{
+    FlatSquare square(sceneShader, lamp(), 0.05f, 0.0f);
+    objects.push_back(&square);
+    renderFrame(camera);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    auto centre = [](GLuint texture) {
+        std::vector<float> texels(static_cast<size_t>(width * height * 3));
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_FLOAT, texels.data());
+        const size_t at = (static_cast<size_t>(height / 2) * width + width / 2) * 3;
+        return std::max({texels[at], texels[at + 1], texels[at + 2]});
+    };
+    const FrameTargets& targets = frameTargets();
+    EXPECT_GT(centre(targets.sceneColorBuffers[0]), 1.5f) << "scene colour";
+    EXPECT_GT(centre(targets.sceneColorBuffers[1]), 1.5f) << "the part that glows";
+    EXPECT_GT(centre(targets.pingpongColorBuffers[0]), 1.0f) << "the blurred glow";
+    EXPECT_GT(centre(targets.pingpongColorBuffers[1]), 1.0f) << "the other blur target";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(FrameTest, EmptySceneGivesABlackFrame)
 {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);

@@ -127,6 +127,19 @@ TEST_F(ParticleTest, ShortEmissionGivesExactlyOneBurst)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(ParticleTest, LongFrameEndsAShortEmissionInsteadOfMakingItEndless)
+{
+    // 0.5 s of emission and a 1.5 s frame: counting on past zero would land exactly on
+    // the endless marker -1 and burst for ever.
+    ParticleSystem system = makeSystem(3);
+    system.emissionTimeLeft = 0.5f;
+    system.draw(1.5f, 1.0f, camera);
+    for (int frame = 1; frame <= 6; ++frame)
+        system.draw(0.5f, 1.0f, camera);
+    EXPECT_EQ(system.emissionTimeLeft, 0.0f);
+    EXPECT_EQ(system.particles.size(), 3u) << "only the construction burst";
+}
+
 TEST_F(ParticleTest, EndlessBurstsRestartTheTimerAtZero)
 {
     ParticleSystem system = makeSystem(2, false, true);

@@ -1,6 +1,13 @@
 #include "app/Settings.h"
 
+#include "support/ChildProcess.h"
+
+#include <INIReader.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <sstream>
 
 #include <cstdio>
 #include <fstream>
@@ -75,13 +82,41 @@ TEST(Settings, TableOfFiles)
     }
 }
 
-TEST(Settings, ShippedFileGivesTheDefaults)
+TEST(Settings, ShippedFileStatesTheDefaultsAndIsTheFileRead)
 {
-    loadSettings(); // tests run from the repository root
-    EXPECT_EQ(settings.width, 1280u);
-    EXPECT_EQ(settings.height, 720u);
-    EXPECT_EQ(settings.refreshRate, 60u);
-    EXPECT_FALSE(settings.fullscreen);
-    EXPECT_FLOAT_EQ(settings.fov, 50.0f);
-    EXPECT_FLOAT_EQ(settings.brightness, 1.0f);
+    // Tests run from the repository root. The shipped file spells out every default...
+    const INIReader shipped("assets/settings.ini");
+    ASSERT_EQ(shipped.ParseError(), 0);
+    const Settings defaults;
+    EXPECT_EQ(shipped.GetInteger("window", "width", -1), defaults.width);
+    EXPECT_EQ(shipped.GetInteger("window", "height", -1), defaults.height);
+    EXPECT_EQ(shipped.GetInteger("window", "refresh_rate", -1), defaults.refreshRate);
+    EXPECT_EQ(shipped.Get("window", "fullscreen", ""), "false");
+    EXPECT_FLOAT_EQ(shipped.GetReal("camera", "fov", -1), defaults.fov);
+    EXPECT_FLOAT_EQ(shipped.GetReal("camera", "brightness", -1), defaults.brightness);
+    loadSettings();
+    EXPECT_EQ(settings.width, defaults.width);
+    EXPECT_FLOAT_EQ(settings.fov, defaults.fov);
+
+    // ...and it is what loadSettings reads: the same text with other values, under
+    // another working directory, gives those values.
+    std::stringstream text;
+    text << std::ifstream("assets/settings.ini").rdbuf();
+    std::string edited = text.str();
+    for (const auto& [from, to] : {std::pair{"width = 1280", "width = 1000"}, {"fov = 50", "fov = 65"}}) {
+        ASSERT_NE(edited.find(from), std::string::npos) << from;
+        edited.replace(edited.find(from), std::strlen(from), to);
+    }
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("duskhall-settings-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root / "assets");
+    std::ofstream(root / "assets/settings.ini") << edited;
+    const ChildResult r = runInChild([&] {
+        if (chdir(root.c_str()) != 0)
+            std::_Exit(3);
+        loadSettings();
+        std::printf("%u %g\n", settings.width, settings.fov);
+    });
+    std::filesystem::remove_all(root);
+    EXPECT_EQ(r.output, "1000 65\n");
 }

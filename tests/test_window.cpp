@@ -3,6 +3,7 @@
 #include "player/Input.h"
 #include "player/Interaction.h"
 #include "support/ChildProcess.h"
+#include "support/WindowIcon.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -55,19 +56,20 @@ ChildResult openWindowIn(const GameDir& dir, const char* envName = nullptr, cons
                                               glfwSetCursorPosCallback(window, nullptr) == cursorPositionCallback &&
                                               glfwSetMouseButtonCallback(window, nullptr) == mouseButtonCallback);
         std::printf("glerror %d\n", glGetError() != GL_NO_ERROR);
+        std::printf("%s\n", windowIconFact(window).c_str());
         keyCallback(window, GLFW_KEY_A, 0, GLFW_PRESS, 0);
         std::printf("close-after-a %d\n", glfwWindowShouldClose(window));
+        keyCallback(window, GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+        std::printf("close-after-escape-press %d\n", glfwWindowShouldClose(window));
         keyCallback(window, GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
         std::printf("close-after-escape-release %d\n", glfwWindowShouldClose(window));
-        keyCallback(window, GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
-        std::printf("close-after-escape %d\n", glfwWindowShouldClose(window));
         std::fflush(stdout);
         glfwTerminate();
     });
 }
 
 const char* expectedFacts = "size 320x200\nresizable 0\ngl 1\ncore 1\nviewport 0 0 320 200\ncursor 1\ncallbacks 1\n"
-                            "glerror 0\nclose-after-a 0\nclose-after-escape-release 0\nclose-after-escape 1\n";
+                            "glerror 0\nicon none\nclose-after-a 0\nclose-after-escape-press 0\nclose-after-escape-release 1\n";
 
 } // namespace
 
@@ -76,17 +78,20 @@ TEST(Window, OpensAsConfiguredWhateverTheIcon)
     struct Case {
         const char* name;
         void (*makeIcon)(const std::filesystem::path&);
+        const char* icon; // what the window manager is given
     } cases[] = {
-        {"no icon", [](const std::filesystem::path&) {}},
-        {"undecodable icon", [](const std::filesystem::path& p) { std::ofstream(p) << "not a png at all"; }},
-        {"empty icon", [](const std::filesystem::path& p) { std::ofstream{p}; }},
+        {"no icon", [](const std::filesystem::path&) {}, "icon none"},
+        {"undecodable icon", [](const std::filesystem::path& p) { std::ofstream(p) << "not a png at all"; }, "icon none"},
+        {"empty icon", [](const std::filesystem::path& p) { std::ofstream{p}; }, "icon none"},
+        // The first pixel (R 0, G 7, B 14, A 21) arrives as ARGB 0x1500070e.
         {"valid icon",
          [](const std::filesystem::path& p) {
              unsigned char pixels[16 * 16 * 4];
              for (int i = 0; i < 16 * 16 * 4; ++i)
                  pixels[i] = static_cast<unsigned char>(i * 7);
              stbi_write_png(p.c_str(), 16, 16, 4, pixels, 16 * 4);
-         }},
+         },
+         "icon 16x16 1500070e"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,7 +99,9 @@ TEST(Window, OpensAsConfiguredWhateverTheIcon)
         c.makeIcon(dir.root / "assets/icon.png");
         const ChildResult r = openWindowIn(dir);
         EXPECT_EQ(r.exitCode, 0) << r.output << r.errors;
-        EXPECT_EQ(r.output, expectedFacts);
+        std::string expected = expectedFacts;
+        expected.replace(expected.find("icon none"), 9, c.icon);
+        EXPECT_EQ(r.output, expected);
     }
 }
 

@@ -31,29 +31,28 @@ Pose doorKeyPose(const Pose& doorPose)
     return Pose(doorPose.q, doorPose.transform(doorKeyOffset));
 }
 
+// The leaf is placed first, so that a pose the physics cannot use is reported with the
+// door's model rather than the key's.
 Door3D::Door3D(const char* modelPath, const Pose& pose, std::shared_ptr<Shader> shader)
     : Interactable3D(modelPath, std::move(shader))
 {
     Actor* leaf = scene->createStaticActor(pose);
+    placeUsableActor(leaf, leaf != nullptr ? buildShape(modelPath) : nullptr, modelPath);
     const Pose keyPose = doorKeyPose(pose);
     keyModel = new NoCollision3D(keyModelPath, keyPose, this->shader);
     keyModel->visible = false;
-    actor = leaf; // the paths need it before the actor is placed
     makePathsAndSound(keyPose);
-    placeUsableActor(leaf, leaf != nullptr ? buildShape(modelPath) : nullptr, modelPath);
 }
 
 Door3D::Door3D(const Object3D& prototype, const Pose& pose) : Interactable3D(prototype)
 {
-    Actor* leaf = scene->createStaticActor(pose);
+    placeUsableActor(scene->createStaticActor(pose), prototype.shape, "a copy of a door");
     const Pose keyPose = doorKeyPose(pose);
     const auto* prototypeDoor = dynamic_cast<const Door3D*>(&prototype);
     keyModel = prototypeDoor != nullptr ? new NoCollision3D(*prototypeDoor->keyModel, keyPose)
                                         : new NoCollision3D(keyModelPath, keyPose, shader);
     keyModel->visible = false;
-    actor = leaf;
     makePathsAndSound(keyPose);
-    placeUsableActor(leaf, prototype.shape, "a copy of a door");
 }
 
 void Door3D::makePathsAndSound(const Pose& keyPose)

@@ -78,13 +78,17 @@ void generateLevel(const std::filesystem::path& root)
     // Puzzle objects with fixed roles (sections without a type).
     const glm::vec3 socket = layout::electricBox + glm::vec3(layout::boxSocketLocal.z, layout::boxSocketLocal.y, 0.0f);
     const glm::vec3 panelHole = layout::buttonPanel + layout::panelHoleLocal;
+    const glm::vec3 burntResistor = layout::electricBox + glm::vec3(0.11f, layout::boxHalfHeight + resistorLift, 0.11f);
     std::string text = "; Duskhall level: a dark service building. Written by duskhall_assetgen; edit the generator,\n"
                        "; not this file. Floor at height 0; the player starts at the origin looking along -z.\n";
     text += "\n[ElevatorDoors]\n0 = " + transformText(layout::elevator) + "\n";
     text += "pathLeft = " + model("elevator_left_doors") + "\npathRight = " + model("elevator_right_doors") + "\n";
     text += "\n[Resistance]\npath = " + model("resistance") + "\n";
-    text += "; the burnt-out resistor lies under the switch box\n";
-    text += "shown = " + transformText({-4.2f, resistorLift, -1.45f}, yaw(35.0f)) + "\n";
+    // The burnt-out resistor, pulled from the socket by whoever gave up on the repair and
+    // left on top of the box: the player sees what the box lacks, yet it lies where no
+    // item lies, and aiming at it names the box, not a thing to take.
+    text += "; the burnt-out resistor, left on top of the switch box\n";
+    text += "shown = " + transformText(burntResistor, yaw(80.0f)) + "\n";
     text += "hidden = " + transformText(socket, quarterTurn) + "\n";
     text += "\n[ElectricBox]\n0 = " + transformText(layout::electricBox, quarterTurn) + "\n";
     text += "path = " + model("electric_box") + "\n";
@@ -120,26 +124,29 @@ void generateLevel(const std::filesystem::path& root)
           transformText({-2.35f, 0.252f, -6.75f}, yaw(-15.0f)),
           transformText({8.8f, layout::waterLevel + 0.252f, -7.6f}, yaw(30.0f)),
           transformText({5.2f, layout::waterLevel + 0.252f, -1.65f}, yaw(-22.0f))}},
+        // Item places keep apart so that aiming picks the one looked at: the key's aiming
+        // sphere (0.7) reaches furthest, so it lies a metre from every other place, the
+        // other items 0.6 apart.
         {"Batteries", 0, model("battery"), 4,
          {transformText({-0.5f, tableTop, 1.6f}),                  // start corridor table
-          transformText({2.45f, boardMiddle, -5.7f}),              // hall shelf
+          transformText({2.75f, boardLow, -5.7f}),                 // hall shelf
           transformText({-6.45f, tableTop, 1.7f}),                 // lobby table
           transformText({-1.5f, boardLow, -9.7f}),                 // storage shelf
-          transformText({8.4f, flooded + boardHigh, -1.27f}),      // flooded room shelf
-          transformText({5.8f, tableTop, -12.4f}),                 // office desk
-          transformText({2.3f, tableTop, -1.9f})}},                // hall workbench
+          transformText({7.73f, boardLow, -10.75f}),               // office shelf
+          transformText({2.2f, boardHigh, -5.7f}),                 // hall shelf, top board
+          transformText({2.08f, tableTop, -1.72f})}},              // hall workbench
         {"DoorKey", 7, model("key"), 1,
-         {transformText({2.75f, tableTop + keyLift, -2.15f}, lyingFlat(25.0f)),         // hall workbench
+         {transformText({3.05f, tableTop + keyLift, -2.2f}, lyingFlat(25.0f)),          // hall workbench
           transformText({8.3f, flooded + boardMiddle + keyLift, -1.25f}, lyingFlat(-70.0f)), // flooded shelf
-          transformText({5.55f, tableTop + keyLift, -12.7f}, lyingFlat(140.0f))}},      // office desk
+          transformText({5.47f, tableTop + keyLift, -12.8f}, lyingFlat(140.0f))}},      // office desk
         {"StorageResistor", 8, model("resistance"), 1,
          {transformText({-2.73f, boardMiddle + resistorLift, -7.9f}, yaw(80.0f)),
           transformText({-1.6f, boardHigh + resistorLift, -9.73f}, yaw(10.0f)),
           transformText({0.5f, tableTop + resistorLift, -8.4f}, yaw(-30.0f))}},
         {"FallenButton", 2, model("button"), 1,
-         {transformText({7.73f, boardMiddle + buttonLift, -11.1f}, faceUp(0.0f)),       // office shelf
-          transformText({8.15f, flooded + boardHigh + buttonLift, -1.27f}, faceUp(40.0f)), // flooded shelf
-          transformText({6.4f, tableTop + buttonLift, -12.6f}, faceUp(-20.0f))}},        // office desk
+         {transformText({7.73f, boardHigh + buttonLift, -11.3f}, faceUp(0.0f)),         // office shelf
+          transformText({-5.8f, tableTop + buttonLift, 1.55f}, faceUp(40.0f)),          // lobby table
+          transformText({6.5f, tableTop + buttonLift, -12.6f}, faceUp(-20.0f))}},       // office desk
         {"Water", 6, model("water"), 0, {transformText({0, 0, 0})}},
     };
     for (const Section& s : sections)

@@ -69,17 +69,20 @@ void addWall(Model& m, const StraightWall& wall)
     for (const Opening& o : openings)
         wallBox(m, wall.axis, o.from, o.to, c0, c1, layout::wallBottom, 0.0f); // threshold
 
+    // Casings stop a millimetre short of their opening, baseboards two short of the walls
+    // and casings they meet: an end flush with another face would fight it for depth.
+    const float clear = 0.001f;
     useMaterial(m, surfaces::paintedMetal());
     for (const auto& [a0, a1] : solid) {
-        wallBox(m, wall.axis, a0, a1, c0 - trimDepth, c0, 0.0f, baseHeight);
-        wallBox(m, wall.axis, a0, a1, c1, c1 + trimDepth, 0.0f, baseHeight);
+        wallBox(m, wall.axis, a0 + 2.0f * clear, a1 - 2.0f * clear, c0 - trimDepth, c0, 0.0f, baseHeight);
+        wallBox(m, wall.axis, a0 + 2.0f * clear, a1 - 2.0f * clear, c1, c1 + trimDepth, 0.0f, baseHeight);
     }
-    useMaterial(m, wall.lining ? surfaces::wood() : surfaces::paintedMetal());
+    useMaterial(m, wall.lining ? surfaces::doorWood() : surfaces::paintedMetal());
     for (const Opening& o : openings) {
         for (float face : {c0 - casingDepth, c1}) {
             const float f0 = face, f1 = face + casingDepth;
-            wallBox(m, wall.axis, o.from - casingWidth, o.from, f0, f1, 0.0f, o.height + casingWidth);
-            wallBox(m, wall.axis, o.to, o.to + casingWidth, f0, f1, 0.0f, o.height + casingWidth);
+            wallBox(m, wall.axis, o.from - casingWidth, o.from - clear, f0, f1, 0.0f, o.height + casingWidth);
+            wallBox(m, wall.axis, o.to + clear, o.to + casingWidth, f0, f1, 0.0f, o.height + casingWidth);
             wallBox(m, wall.axis, o.from, o.to, f0, f1, o.height, o.height + casingWidth);
         }
         if (wall.lining) {
@@ -273,14 +276,15 @@ Model pipesModel()
     useMaterial(m, surfaces::rust());
     const float conduitRadius = 0.025f;
     const float cx = -4.45f + 0.06f, cz = layout::electricBox.z;
-    addCylinder(m, {cx, 1.63f, cz}, {0, 1, 0}, conduitRadius, 1.0f, 10, false);
+    const float boxTop = layout::electricBox.y + layout::boxHalfHeight;
+    addCylinder(m, {cx, boxTop, cz}, {0, 1, 0}, conduitRadius, 2.63f - boxTop, 10, false);
     addBend(m, {cx - 0.12f, 2.63f, cz}, {1, 0, 0}, {0, 1, 0}, 0.12f, conduitRadius, 6, 10);
-    addCylinder(m, {cx - 0.12f, 2.75f, cz}, {-1, 0, 0}, conduitRadius, 0.45f, 10, false);
+    addCylinder(m, {cx - 0.12f, 2.75f, cz}, {-1, 0, 0}, conduitRadius, cx - 0.12f + 4.65f, 10, false);
     addPipe(m, {-4.65f, 2.75f, cz}, {-7.85f, 2.75f, cz}, conduitRadius, 10);
     useMaterial(m, surfaces::steel());
     for (float x = -5.2f; x > -7.85f; x -= 1.1f)
         addHanger(m, {x, 2.75f, cz}, conduitRadius, 2.8f);
-    for (float y = 1.9f; y < 2.6f; y += 0.5f)
+    for (float y = 2.0f; y < 2.6f; y += 0.45f)
         addBox(m, {-4.45f, y - 0.015f, cz - 0.04f}, {cx + conduitRadius + 0.008f, y + 0.015f, cz + 0.04f});
 
     // A big rusty main along the flooded room's east wall, half under water, rising at the corner.

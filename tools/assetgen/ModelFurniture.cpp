@@ -8,6 +8,30 @@
 
 #include <cmath>
 
+namespace {
+
+// A surface that shows the light of one point light as if it shone itself: a diffuse
+// colour above 1 (so it blooms) and no ambient of its own.
+SurfaceMaterial litBy(const char* name, glm::vec3 diffuse)
+{
+    SurfaceMaterial m = surfaces::plain(name, diffuse, glm::vec3(0.3f), 16.0f);
+    m.ambient = glm::vec3(0.0f);
+    return m;
+}
+
+// Turns every normal of the material's triangles towards point, so that the light at
+// that point falls fully on all of them, whatever side the player sees.
+void aimNormalsAt(Model& m, const std::string& material, glm::vec3 point)
+{
+    for (MaterialGroup& group : m.groups)
+        if (group.material.name == material)
+            for (ModelTriangle& t : group.triangles)
+                for (ModelVertex& v : t.corners)
+                    v.normal = glm::normalize(point - v.position);
+}
+
+} // namespace
+
 Model tableModel()
 {
     // A workshop table 1.2 x 0.7, top surface at 0.76, long side along x.
@@ -108,8 +132,11 @@ Model workLampModel()
     useMaterial(m, surfaces::plain("lamp_housing", {0.55f, 0.22f, 0.05f}, glm::vec3(0.4f), 32.0f));
     addCylinder(m, {0.09f, head, 0.0f}, {-1, 0, 0}, 0.085f, 0.1f, 16);
     addCylinder(m, {0.12f, head, 0.0f}, {-1, 0, 0}, 0.04f, 0.03f, 12);
-    useMaterial(m, surfaces::glowing("lamp_bulb", {0.9f, 0.35f, 0.1f}, 3.0f));
+    // The bulb shines by the lamp's own light (its point is the bulb): lit while the lamp
+    // burns, dark once the neon tube has taken over.
+    useMaterial(m, litBy("lamp_bulb", {2.6f, 2.6f, 2.2f}));
     addSphere(m, {-0.02f, head, 0.0f}, 0.045f, 8, 12);
+    aimNormalsAt(m, "lamp_bulb", {0.0f, head, 0.0f});
     // A wire guard in front of the bulb.
     useMaterial(m, surfaces::steel());
     addRing(m, {-0.012f, head, 0.0f}, {0, 1, 0}, {0, 0, 1}, 0.08f, 0.004f, 16, 4);
@@ -127,23 +154,25 @@ Model workLampModel()
 
 Model neonTubeModel()
 {
-    // The neon fitting: a twin tube along z at the origin under a steel channel, hung
-    // from the lobby ceiling 1.0 above on two chains.
+    // The neon fitting: a twin tube along z under a steel channel, hung from the lobby
+    // ceiling (1.0 above the origin) on short chains, well above the player's head. The
+    // origin is the neon light's point, which the game fixes 0.55 below the tubes.
     Model m;
-    // Two tubes just below and beside the light's point, so that the light they stand
-    // for falls on their inner sides once the power is back; they do not glow by
-    // themselves, because the tube stays dark until then.
-    useMaterial(m, surfaces::plain("neon_glass", {0.95f, 0.97f, 1.0f}, glm::vec3(0.8f), 64.0f));
+    const float tubes = 0.55f;
+    // The tubes shine by the neon light itself: lit only while it is on, dark while the
+    // lamp burns and while the tube flickers.
+    useMaterial(m, litBy("neon_glass", {2.2f, 2.2f, 2.2f}));
     for (float x : {-0.035f, 0.035f})
-        addCylinder(m, {x, -0.03f, -0.6f}, {0, 0, 1}, 0.016f, 1.2f, 12);
+        addCylinder(m, {x, tubes, -0.6f}, {0, 0, 1}, 0.016f, 1.2f, 12);
+    aimNormalsAt(m, "neon_glass", glm::vec3(0.0f));
     useMaterial(m, surfaces::steel());
-    addBeveledBox(m, {-0.07f, 0.03f, -0.66f}, {0.07f, 0.08f, 0.66f}, 0.008f);
+    addBeveledBox(m, {-0.07f, tubes + 0.06f, -0.66f}, {0.07f, tubes + 0.11f, 0.66f}, 0.008f);
     for (float z : {-0.62f, 0.62f}) {
-        addBox(m, {-0.03f, -0.02f, z - 0.02f}, {0.03f, 0.03f, z + 0.02f});
+        addBox(m, {-0.03f, tubes + 0.01f, z - 0.02f}, {0.03f, tubes + 0.06f, z + 0.02f});
     }
     for (float z : {-0.5f, 0.5f}) {
-        for (int link = 0; link < 10; ++link) {
-            const float y = 0.12f + 0.09f * static_cast<float>(link);
+        for (int link = 0; link < 3; ++link) {
+            const float y = tubes + 0.15f + 0.09f * static_cast<float>(link);
             if (link % 2 == 0)
                 addRing(m, {0.0f, y, z}, {0, 1, 0}, {1, 0, 0}, 0.03f, 0.004f, 8, 4);
             else
@@ -170,14 +199,15 @@ Model crateModel(bool forTopFolder)
     useMaterial(m, dark);
     addBox(m, {-h + proud, -h + proud, -h + proud}, {h - proud, h - proud, h - proud});
     useMaterial(m, board);
-    // Frame boards along the twelve edges.
+    // Frame boards along the twelve edges: the upright ones run full height, the others
+    // between them, so that no two boards share a corner (their faces would flicker).
     for (int axis = 0; axis < 3; ++axis) {
         for (float s1 : {-1.0f, 1.0f}) {
             for (float s2 : {-1.0f, 1.0f}) {
                 glm::vec3 lo, hi;
                 const int a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
-                lo[axis] = -h;
-                hi[axis] = h;
+                lo[axis] = axis == 1 ? -h : -h + frame;
+                hi[axis] = axis == 1 ? h : h - frame;
                 lo[a1] = s1 > 0 ? h - frame : -h;
                 hi[a1] = s1 > 0 ? h : -h + frame;
                 lo[a2] = s2 > 0 ? h - frame : -h;

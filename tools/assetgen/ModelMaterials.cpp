@@ -42,12 +42,12 @@ SurfaceMaterial tiles()
 
 SurfaceMaterial rust()
 {
-    return textured("rust", "rust", 0.8f, glm::vec3(0.12f), 12.0f);
+    return textured("rust", "rust", 1.6f, glm::vec3(0.12f), 12.0f);
 }
 
 SurfaceMaterial paintedMetal()
 {
-    return textured("painted_metal", "painted_metal", 1.0f, glm::vec3(0.3f), 24.0f);
+    return textured("painted_metal", "painted_metal", 4.0f, glm::vec3(0.3f), 24.0f);
 }
 
 SurfaceMaterial wood()
@@ -57,9 +57,15 @@ SurfaceMaterial wood()
 
 SurfaceMaterial water()
 {
-    SurfaceMaterial m = textured("water", "water", 2.5f, glm::vec3(0.9f), 96.0f);
+    // A broad highlight: the flashlight shows a glinting patch, not a pin point.
+    SurfaceMaterial m = textured("water", "water", 2.5f, glm::vec3(0.9f), 20.0f);
     m.alpha = 0.72f;
     return m;
+}
+
+SurfaceMaterial doorWood()
+{
+    return textured("door_wood", "door_wood", 1.0f, glm::vec3(0.1f), 10.0f);
 }
 
 SurfaceMaterial steel()

@@ -2,8 +2,9 @@
 
 // The surfaces the models are made of. Textured ones use the generated colour and normal
 // maps of TextureMaps; the rest are plain colours. An ambient colour above 1 marks a
-// surface that glows by itself; the scene shader keeps such surfaces lit from the start,
-// so only the work lamp's bulb, which burns from the start, uses it.
+// surface that glows by itself whichever light is on, so no model uses it: the lamp's
+// bulb and the neon tubes glow by the light they stand for instead (their normals face
+// that light's point and their diffuse colour exceeds 1).
 
 #include "ModelMesh.h"
 
@@ -15,6 +16,7 @@ SurfaceMaterial tiles();
 SurfaceMaterial rust();
 SurfaceMaterial paintedMetal();
 SurfaceMaterial wood();
+SurfaceMaterial doorWood();
 SurfaceMaterial water();
 SurfaceMaterial steel();
 

@@ -55,11 +55,11 @@ Model doorModel()
     // is -x (the hall) and the leaf swings towards +x. The lock is at (-0.025, 1.015, -0.9).
     Model m;
     const float t = 0.025f, z0 = -0.96f, z1 = -0.012f, y0 = 0.008f, y1 = 2.07f;
-    useMaterial(m, surfaces::wood());
+    useMaterial(m, surfaces::doorWood());
     addBeveledBox(m, {-t, y0, z0}, {t, y1, z1}, 0.006f);
     // Raised stiles and rails on both faces frame four panels.
-    SurfaceMaterial trim = surfaces::wood();
-    trim.name = "wood_trim";
+    SurfaceMaterial trim = surfaces::doorWood();
+    trim.name = "door_wood_trim";
     trim.diffuse = glm::vec3(0.75f);
     useMaterial(m, trim);
     const float proud = 0.008f;
@@ -68,8 +68,10 @@ Model doorModel()
         addBeveledBox(m, {f0, y0 + 0.02f, z0 + 0.02f}, {f1, y1 - 0.02f, z0 + 0.13f}, 0.003f);
         addBeveledBox(m, {f0, y0 + 0.02f, z1 - 0.13f}, {f1, y1 - 0.02f, z1 - 0.02f}, 0.003f);
         addBeveledBox(m, {f0, y0 + 0.02f, z1 - 0.47f}, {f1, y1 - 0.02f, z1 - 0.41f}, 0.003f);
+        // Rails run between the stiles, never across them.
         for (float y : {y0 + 0.02f, 0.92f, y1 - 0.15f}) {
-            addBeveledBox(m, {f0, y, z0 + 0.13f}, {f1, y + 0.13f, z1 - 0.13f}, 0.003f);
+            addBeveledBox(m, {f0, y, z0 + 0.13f}, {f1, y + 0.13f, z1 - 0.47f}, 0.003f);
+            addBeveledBox(m, {f0, y, z1 - 0.41f}, {f1, y + 0.13f, z1 - 0.13f}, 0.003f);
         }
     }
     // Hinges on the hinge edge.
@@ -209,15 +211,15 @@ Model electricBoxModel()
 {
     // A wall-mounted switch box, back on z = 0 and open towards +z, 0.42 x 0.56 x 0.15,
     // centred on the origin in x and y. Its cover hangs open to the left; inside, the
-    // ceramic socket with two brass terminals waits for the resistor at (0, 0.065, 0.11).
+    // ceramic socket with two brass terminals waits for the resistor low in the box.
     Model m;
-    const float w = 0.21f, h = 0.28f, d = 0.15f, wall = 0.012f;
+    const float w = 0.21f, h = layout::boxHalfHeight, d = 0.15f, wall = 0.012f;
     useMaterial(m, surfaces::paintedMetal());
     addBox(m, {-w, -h, 0.0f}, {w, h, wall});                       // back
     addBeveledBox(m, {-w, -h, 0.0f}, {-w + wall, h, d}, 0.003f);   // sides
     addBeveledBox(m, {w - wall, -h, 0.0f}, {w, h, d}, 0.003f);
-    addBeveledBox(m, {-w, h - wall, 0.0f}, {w, h, d}, 0.003f);     // top and bottom
-    addBeveledBox(m, {-w, -h, 0.0f}, {w, -h + wall, d}, 0.003f);
+    addBeveledBox(m, {-w + wall, h - wall, 0.0f}, {w - wall, h, d}, 0.003f); // top and bottom
+    addBeveledBox(m, {-w + wall, -h, 0.0f}, {w - wall, -h + wall, d}, 0.003f);
     // The cover, hinged on the left edge and swung open by 110 degrees.
     {
         Placement p(m, translation({-w, 0.0f, d}) * rotationY(-110.0f));
@@ -244,9 +246,9 @@ Model electricBoxModel()
         const float x = -0.12f + 0.06f * static_cast<float>(i);
         addBox(m, {x - 0.006f, 0.2f + (i == 2 ? -0.02f : 0.01f), 0.07f}, {x + 0.006f, 0.225f + (i == 2 ? -0.02f : 0.01f), 0.085f});
     }
-    addBeveledBox(m, {-0.1f, -0.22f, 0.02f}, {0.1f, -0.1f, 0.06f}, 0.005f);
+    addBeveledBox(m, {-0.1f, -0.02f, 0.02f}, {0.1f, 0.1f, 0.06f}, 0.005f);
     useMaterial(m, surfaces::plain("switch_red", {0.7f, 0.06f, 0.04f}, glm::vec3(0.4f), 32.0f));
-    addBeveledBox(m, {-0.02f, -0.2f, 0.06f}, {0.02f, -0.12f, 0.1f}, 0.005f);
+    addBeveledBox(m, {-0.02f, 0.0f, 0.06f}, {0.02f, 0.08f, 0.1f}, 0.005f);
     // The socket: a ceramic block with two terminal posts, scorched around.
     const glm::vec3 socket = layout::boxSocketLocal;
     useMaterial(m, surfaces::plain("scorch", {0.03f, 0.025f, 0.02f}));
@@ -269,18 +271,20 @@ Model elevatorModel()
 {
     // The elevator front and cabin. Local x = 0 is the middle of the slot the leaves run
     // in; the lobby lies towards +x, the cabin towards -x. The opening is 1.9 wide
-    // (z from -0.95 to 0.95) and 2.2 high; the leaves park in pockets up to z = +-2.
+    // (z from -0.95 to 0.95) and 2.2 high; the leaves park in pockets up to z = +-1.95.
+    // The front fills the lobby wall's gap (z from -2 to 2) exactly: pieces reaching past
+    // it would lie in the wall's faces and flicker against them.
     Model m;
-    const float open = 0.95f, top = 2.2f, pocket = 2.0f, height = 2.8f;
+    const float open = 0.95f, top = 2.2f, pocket = 2.0f, height = 2.8f, pocketEnd = 0.05f;
     useMaterial(m, surfaces::paintedMetal());
     for (float layer : {1.0f, -1.0f}) {
         const float x0 = layer > 0 ? 0.05f : -0.15f, x1 = layer > 0 ? 0.15f : -0.05f;
-        addBox(m, {x0, 0.0f, -pocket}, {x1, top, -open});
-        addBox(m, {x0, 0.0f, open}, {x1, top, pocket});
+        addBox(m, {x0, 0.0f, -pocket + pocketEnd}, {x1, top, -open});
+        addBox(m, {x0, 0.0f, open}, {x1, top, pocket - pocketEnd});
     }
-    addBox(m, {-0.15f, top, -pocket - 0.05f}, {0.15f, height, pocket + 0.05f});   // header
-    addBox(m, {-0.15f, 0.0f, -pocket - 0.05f}, {0.15f, top, -pocket});           // pocket ends
-    addBox(m, {-0.15f, 0.0f, pocket}, {0.15f, top, pocket + 0.05f});
+    addBox(m, {-0.15f, top, -pocket}, {0.15f, height, pocket});                   // header
+    addBox(m, {-0.15f, 0.0f, -pocket}, {0.15f, top, -pocket + pocketEnd});        // pocket ends
+    addBox(m, {-0.15f, 0.0f, pocket - pocketEnd}, {0.15f, top, pocket});
     // Steel casing around the opening on the lobby side, and the sill.
     useMaterial(m, surfaces::steel());
     addBeveledBox(m, {0.15f, 0.0f, -open - 0.1f}, {0.19f, top + 0.1f, -open}, 0.008f);

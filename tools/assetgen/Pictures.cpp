@@ -2,6 +2,7 @@
 #include "PictureCanvas.h"
 
 #include <cmath>
+#include <vector>
 #include <cstdio>
 
 // The HUD icons, the three full-window screens, the particle pictures and the window
@@ -139,28 +140,28 @@ Canvas resistanceIcon()
 
 Canvas buttonIcon()
 {
+    // The fallen-off lift button as the player finds it: a round red cap with a rounded
+    // edge and a white arrow pointing up, seen face on.
     Canvas c(128, 128);
     const glm::vec2 centre(64.0f, 64.0f);
-    auto ring = [&](glm::vec2 p) { return circleDistance(p, centre, 54.0f); };
-    paintRim(c, ring, 6.0f);
-    paintShaded(c, ring, [&](glm::vec2 p) {
+    auto cap = [&](glm::vec2 p) { return circleDistance(p, centre, 54.0f); };
+    paintRim(c, cap, 6.0f);
+    paintShaded(c, cap, [&](glm::vec2 p) {
+        // The rounded edge catches the light above left; the face is flatter.
+        const float r = glm::length(p - centre) / 54.0f;
         const float t = (p.y - centre.y + p.x - centre.x) / 150.0f;
-        return glm::vec4(glm::vec3(0.82f - 0.35f * t), 1.0f); // brushed steel, lit from above left
+        const float edge = std::clamp((r - 0.8f) / 0.2f, 0.0f, 1.0f);
+        const float shade = 1.0f - 0.35f * t - 0.3f * edge * (0.5f + t);
+        return glm::vec4(glm::vec3(0.78f, 0.09f, 0.07f) * shade, 1.0f);
     });
-    paint(c, [&](glm::vec2 p) { return circleDistance(p, centre, 42.0f); }, rgba(0.12f, 0.12f, 0.14f));
-    paintShaded(c, [&](glm::vec2 p) { return circleDistance(p, centre, 38.0f); }, [&](glm::vec2 p) {
-        const float r = glm::length(p - centre) / 38.0f;
-        return glm::vec4(glm::vec3(0.3f, 0.3f, 0.33f) * (1.0f - 0.4f * r), 1.0f);
-    });
-    // The lit arrow: this car goes up, out of here.
-    auto arrow = [](glm::vec2 p) {
-        return std::min(triangleDistance(p, {64.0f, 34.0f}, {42.0f, 62.0f}, {86.0f, 62.0f}),
-                        roundedBoxDistance(p, {64.0f, 74.0f}, {8.0f, 16.0f}, 2.0f));
-    };
-    paintShaded(c, [&](glm::vec2 p) { return arrow(p) - 5.0f; }, [&](glm::vec2 p) {
-        return rgba(1.0f, 0.6f, 0.15f, 0.45f * std::clamp(1.0f - arrow(p) / 5.0f, 0.0f, 1.0f));
-    });
-    paint(c, arrow, rgba(1.0f, 0.82f, 0.45f));
+    // A highlight on the upper left of the cap, as on the shiny 3D cap.
+    paintShaded(c, [&](glm::vec2 p) { return circleDistance(p, centre + glm::vec2(-20.0f, -20.0f), 14.0f); },
+                [&](glm::vec2 p) {
+                    const float r = glm::length(p - centre - glm::vec2(-20.0f, -20.0f)) / 14.0f;
+                    return rgba(1.0f, 0.75f, 0.7f, 0.35f * (1.0f - r));
+                });
+    auto arrow = [](glm::vec2 p) { return triangleDistance(p, {64.0f, 30.0f}, {36.0f, 84.0f}, {92.0f, 84.0f}); };
+    paint(c, arrow, rgba(0.92f, 0.92f, 0.86f));
     return c;
 }
 
@@ -354,7 +355,7 @@ void paintGhost(Canvas& c)
         }, rgba(0.0f, 0.0f, 0.0f, 0.95f));
 }
 
-Canvas screen(const Font& font, Ending ending, const char* line)
+Canvas screen(const Font& font, Ending ending, const char* line, const std::vector<const char*>& notes)
 {
     const int width = 1920, height = 1080;
     Canvas c = hallway(width, height, ending);
@@ -367,6 +368,13 @@ Canvas screen(const Font& font, Ending ending, const char* line)
     drawText(c, renderText(font, "DUSKHALL", 160.0f, 0.22f), width * 0.5f, 290.0f, titleColour, 14, glowColour);
     drawText(c, renderText(font, line, 46.0f, 0.02f), width * 0.5f, 965.0f, rgba(0.78f, 0.78f, 0.76f), 6,
              rgba(0.0f, 0.0f, 0.0f, 0.8f));
+    // What the keys do (the start) or how to leave (the endings), below the doorway.
+    float baseline = 790.0f;
+    for (const char* note : notes) {
+        drawText(c, renderText(font, note, 38.0f, 0.02f), width * 0.5f, baseline, rgba(0.72f, 0.72f, 0.7f), 5,
+                 rgba(0.0f, 0.0f, 0.0f, 0.85f));
+        baseline += 55.0f;
+    }
     return c;
 }
 
@@ -388,9 +396,17 @@ void generatePictures(const std::filesystem::path& root)
         std::exit(1);
     }
     writeJpg(root / "gui" / "start_screen.jpg",
-             screen(font, Ending::Start, "Find the way out before the light dies."), 90);
+             screen(font, Ending::Start, "Find the way out before the light dies.",
+                    {"Mouse: look around      W A S D: walk      Shift: run",
+                     "Left click: take or use what you aim at      Space: put in a fresh battery",
+                     "B: glow on or off      Esc: quit"}),
+             90);
     writeJpg(root / "gui" / "game_over_screen.jpg",
-             screen(font, Ending::GameOver, "The light died, and something found you in the dark."), 90);
+             screen(font, Ending::GameOver, "The light died, and something found you in the dark.",
+                    {"Press Esc to quit."}),
+             90);
     writeJpg(root / "gui" / "end_screen.jpg",
-             screen(font, Ending::Escaped, "The doors close. The lift carries you up, out of the dark."), 90);
+             screen(font, Ending::Escaped, "The doors close. The lift carries you up, out of the dark.",
+                    {"Press Esc to quit."}),
+             90);
 }

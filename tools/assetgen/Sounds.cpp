@@ -469,8 +469,12 @@ double cyclesPerLoop(double hz, double loopSeconds)
 
 Signal ambient()
 {
+    // The room tone of a big empty building: played quietly (gain 0.15) and everywhere,
+    // so its energy sits where small speakers reproduce it, in a band of low-mid air
+    // (80 to 500 Hz); the deep rumble under it is high-passed so that it does not eat
+    // the level. A long loop keeps its events from being recognised.
     Random random(6000);
-    const double loop = 16.0;
+    const double loop = 24.0;
     const double fade = 2.0;
     const double total = loop + fade;
     const std::size_t n = samplesFor(total);
@@ -479,30 +483,42 @@ Signal ambient()
     Signal air(n, 0.0);
     Signal rumble = brownNoise(random, total);
     Biquad rumbleTone = lowPass(110.0, 0.7);
+    Biquad rumbleCut1 = highPass(40.0, 0.7), rumbleCut2 = highPass(40.0, 0.7);
+    Biquad roomLow1 = lowPass(500.0, 0.7), roomLow2 = lowPass(500.0, 0.7);
+    Biquad roomHigh1 = highPass(80.0, 0.7), roomHigh2 = highPass(80.0, 0.7);
+    Biquad roomBody = bandPass(190.0, 1.1);
     Biquad wind;
     for (std::size_t i = 0; i < n; ++i) {
         const double t = timeOf(i);
         // Slow modulations repeat exactly with the loop.
         const double swell = 0.6 + 0.4 * std::sin(kTwoPi * t / 8.0);
-        const double gust = 0.5 + 0.5 * std::sin(kTwoPi * t / 16.0 + 1.0) * std::sin(kTwoPi * t / 5.333);
+        const double gust = 0.5 + 0.5 * std::sin(kTwoPi * t / 24.0 + 1.0) * std::sin(kTwoPi * t / 6.0);
+        const double breath = 0.85 + 0.15 * std::sin(kTwoPi * t / 12.0 + 0.4);
         if (i % 32 == 0)
             setBandPass(wind, 320.0 + 260.0 * gust, 2.2);
-        air[i] = 0.9 * rumbleTone.process(rumble[i]) * swell + 0.06 * wind.process(random.noise()) * (0.3 + gust);
+        const double deep = rumbleCut2.process(rumbleCut1.process(rumbleTone.process(rumble[i])));
+        const double noise = random.noise();
+        const double room = roomHigh2.process(roomHigh1.process(roomLow2.process(roomLow1.process(noise))));
+        air[i] = 0.6 * deep * swell + (0.9 * room + 0.7 * roomBody.process(noise)) * breath +
+                 0.06 * wind.process(random.noise()) * (0.3 + gust);
     }
 
     // Distant events of the building, kept clear of the seam; their echoes may run on.
     Signal events = silence(total);
-    for (double at : {2.1, 7.45, 11.8}) {
+    for (double at : {2.1, 7.45, 11.8, 17.3, 20.6}) {
         const double hz = random.uniform(1400.0, 2200.0);
         mixInto(events, bubble(random, hz, 0.012), at, 0.1);
     }
-    Signal groan = creak(random, 1.6, 45.0, 50.0);
-    Biquad far = lowPass(900.0);
-    for (std::size_t i = 0; i < groan.size(); ++i)
-        groan[i] = far.process(groan[i]) * std::pow(std::sin(kPi * timeOf(i) / 1.6), 2.0);
-    mixInto(events, groan, 4.6, 0.25);
+    for (double at : {4.6, 15.2}) {
+        Signal groan = creak(random, 1.6, 45.0, 50.0);
+        Biquad far = lowPass(900.0);
+        for (std::size_t i = 0; i < groan.size(); ++i)
+            groan[i] = far.process(groan[i]) * std::pow(std::sin(kPi * timeOf(i) / 1.6), 2.0);
+        mixInto(events, groan, at, 0.25);
+    }
     mixInto(events, latchRattle(random, 0.5), 9.6, 0.25);
     mixInto(events, thump(60.0, 0.1, 0.6), 12.9, 0.3);
+    mixInto(events, thump(75.0, 0.08, 0.6), 19.4, 0.2);
     events.resize(n);
     Signal echoes = withReverb(events, {0.92, 0.55, 0.9, 0.0});
     echoes.resize(n);
@@ -510,8 +526,9 @@ Signal ambient()
         air[i] += echoes[i];
     Signal out = makeLoop(air, samplesFor(loop));
 
-    // A low, faintly dissonant drone: two close pitches beating against each other.
-    const double drone[][2] = {{49.0, 0.05}, {51.7, 0.04}, {73.4, 0.025}, {98.1, 0.012}};
+    // A low, faintly dissonant drone: two close pitches beating against each other, and
+    // the building's mains hum above it.
+    const double drone[][2] = {{49.0, 0.03}, {51.7, 0.025}, {73.4, 0.02}, {98.1, 0.015}, {147.0, 0.008}, {196.2, 0.005}};
     for (const auto& d : drone) {
         const double hz = cyclesPerLoop(d[0], loop);
         for (std::size_t i = 0; i < out.size(); ++i)
@@ -578,7 +595,8 @@ Signal neonHum()
     Signal s(n, 0.0);
     // Magnetostriction in the ballast hums at twice the mains frequency; the tube adds a
     // buzz rich in harmonics that wavers slowly. Every component repeats within the loop.
-    const double partials[][2] = {{100.0, 0.5}, {200.0, 0.22}, {300.0, 0.12}, {50.0, 0.05}, {400.0, 0.05}};
+    const double partials[][2] = {{100.0, 0.22}, {200.0, 0.16}, {300.0, 0.11}, {50.0, 0.02},
+                                  {400.0, 0.07}, {500.0, 0.05}, {600.0, 0.04}, {700.0, 0.025}};
     for (std::size_t i = 0; i < n; ++i) {
         const double t = timeOf(i);
         for (const auto& p : partials)
@@ -592,7 +610,8 @@ Signal neonHum()
         const double t = timeOf(i);
         const double edge = std::tanh(9.0 * std::sin(kTwoPi * 100.0 * t));
         const double waver = 0.7 + 0.2 * std::sin(kTwoPi * 0.5 * t) + 0.1 * std::sin(kTwoPi * 3.5 * t);
-        const double buzz = (0.07 * buzzBand.process(edge) + 0.09 * buzzBody.process(edge)) * waver;
+        // The ballast's buzz: the hard-edged mains wave through the housing's resonances.
+        const double buzz = (0.16 * buzzBand.process(edge) + 0.2 * buzzBody.process(edge) + 0.05 * edge) * waver;
         if (i >= warmUp)
             s[i - warmUp] += buzz;
     }
@@ -606,6 +625,26 @@ Signal neonHum()
 
 // ---------------------------------------------------------------------------------------
 // The ghost
+
+// Squeezes the dynamics: an envelope follower turns quiet parts up towards the loud ones
+// (by the ratio, in decibels), and a soft clip rounds the peaks the follower lets past.
+void compress(Signal& s, double ratio, double attackSeconds, double releaseSeconds)
+{
+    const double top = peakOf(s);
+    if (top <= 0.0)
+        return;
+    const double attack = std::exp(-1.0 / (attackSeconds * kSampleRate));
+    const double release = std::exp(-1.0 / (releaseSeconds * kSampleRate));
+    double envelope = 0.0;
+    for (double& x : s) {
+        x /= top;
+        const double level = std::abs(x);
+        const double k = level > envelope ? attack : release;
+        envelope = k * envelope + (1.0 - k) * level;
+        const double gain = std::pow(std::max(envelope, 0.02), 1.0 / ratio - 1.0);
+        x = std::tanh(2.5 * x * gain) / std::tanh(2.5);
+    }
+}
 
 Signal ghostAttack()
 {
@@ -676,6 +715,10 @@ Signal ghostAttack()
     Signal out = withReverb(s, {0.75, 0.45, 0.3, 0.0});
     out.resize(samplesFor(length));
     removeDc(out);
+    // It plays at gain 0.3 from the middle of the building, 13 m from the far rooms:
+    // squeezed, its whisper and scream stay frightening there.
+    compress(out, 5.0, 0.003, 0.12);
+    removeDc(out);
     fadeOut(out, 0.06);
     return out;
 }
@@ -689,9 +732,9 @@ void generateSounds(const std::filesystem::path& root)
         writeWav(audio / "concrete_steps" / (std::to_string(i) + ".wav"), concreteStep(i), 5.0);
         writeWav(audio / "water_steps" / (std::to_string(i) + ".wav"), waterStep(i), 5.0);
     }
-    writeWav(audio / "ambient.wav", ambient(), 3.0);
+    writeWav(audio / "ambient.wav", ambient(), 1.0);
     writeWav(audio / "electric_box_lightning.wav", electricCrackle(), 1.0);
-    writeWav(audio / "neontube_hum.wav", neonHum(), 4.0);
+    writeWav(audio / "neontube_hum.wav", neonHum(), 11.5);
     writeWav(audio / "key_take.wav", keyTake(), 3.0);
     writeWav(audio / "item_pickup.wav", itemPickup(), 3.0);
     writeWav(audio / "battery_reload.wav", batteryReload(), 3.0);

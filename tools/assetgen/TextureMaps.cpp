@@ -173,9 +173,9 @@ Surface tiles()
 
 Surface rust()
 {
-    return paint(256, 5.0f, [](float u, float v, glm::vec3& c, float& h) {
-        const float large = fbm(u, v, 4, 4, 4, 31);
-        const float fine = fbm(u, v, 32, 32, 3, 32);
+    return paint(512, 5.0f, [](float u, float v, glm::vec3& c, float& h) {
+        const float large = fbm(u, v, 8, 8, 4, 31);
+        const float fine = fbm(u, v, 64, 64, 3, 32);
         const float flake = glm::smoothstep(0.45f, 0.65f, large);
         const glm::vec3 dark(0.22f, 0.11f, 0.06f), orange(0.55f, 0.27f, 0.10f), metal(0.33f, 0.31f, 0.29f);
         c = glm::mix(glm::mix(metal, dark, flake), orange, glm::smoothstep(0.4f, 0.75f, fine) * flake);
@@ -183,12 +183,14 @@ Surface rust()
     });
 }
 
+// Painted metal covers whole walls (the elevator front is 4 m wide): one picture spans
+// 4 m at 256 pixels a metre, so its chips and rust do not repeat every metre.
 Surface paintedMetal()
 {
-    return paint(256, 5.0f, [](float u, float v, glm::vec3& c, float& h) {
-        const float chips = fbm(u, v, 6, 6, 5, 41);
-        const float grime = fbm(u, v, 2, 2, 3, 42);
-        const float fine = noise(u, v, 128, 128, 43);
+    return paint(1024, 5.0f, [](float u, float v, glm::vec3& c, float& h) {
+        const float chips = fbm(u, v, 24, 24, 5, 41);
+        const float grime = fbm(u, v, 8, 8, 3, 42);
+        const float fine = noise(u, v, 512, 512, 43);
         const float chipped = glm::smoothstep(0.64f, 0.68f, chips);
         const glm::vec3 paintColour = glm::vec3(0.20f, 0.32f, 0.30f) * (0.85f + 0.25f * grime + 0.05f * fine);
         const glm::vec3 rustColour(0.35f, 0.18f, 0.08f);
@@ -215,13 +217,30 @@ Surface wood()
     });
 }
 
+// Murky blue-green flood water, light enough to read as water rather than a dark floor,
+// with ripples deep enough to break the flashlight's highlight into glints.
 Surface water()
 {
-    return paint(256, 3.0f, [](float u, float v, glm::vec3& c, float& h) {
+    return paint(256, 8.0f, [](float u, float v, glm::vec3& c, float& h) {
         const float waves = fbm(u, v, 4, 4, 4, 61);
         const float ripples = 0.5f + 0.5f * std::sin((u + v * 0.3f + waves * 0.8f) * 2.0f * 3.14159f * 6.0f);
-        c = glm::vec3(0.06f, 0.11f, 0.10f) + glm::vec3(0.05f, 0.08f, 0.07f) * waves;
-        h = 0.05f * waves + 0.006f * ripples;
+        const float cross = 0.5f + 0.5f * std::sin((v - u * 0.4f + waves * 1.3f) * 2.0f * 3.14159f * 9.0f);
+        c = glm::vec3(0.14f, 0.27f, 0.27f) + glm::vec3(0.08f, 0.12f, 0.11f) * waves + glm::vec3(0.03f) * ripples;
+        h = 0.05f * waves + 0.025f * ripples + 0.012f * cross;
+    });
+}
+
+// The locked door's wood: long grain without plank seams, so the stiles, rails and
+// panels do not look sawn across.
+Surface doorWood()
+{
+    return paint(256, 3.0f, [](float u, float v, glm::vec3& c, float& h) {
+        const float grainNoise = fbm(u, v, 2, 16, 3, 55);
+        const float grain = 0.5f + 0.5f * std::sin((v * 64.0f + grainNoise * 6.0f) * 3.14159f);
+        const float tone = 0.85f + 0.15f * fbm(u, v, 3, 3, 2, 56);
+        const glm::vec3 light(0.5f, 0.34f, 0.2f), darkWood(0.32f, 0.2f, 0.1f);
+        c = glm::mix(darkWood, light, grain * 0.5f + 0.25f) * tone;
+        h = 0.008f * grain;
     });
 }
 
@@ -253,7 +272,7 @@ void writeSurfaceTextures(const std::filesystem::path& folder)
     std::filesystem::create_directories(folder);
     const std::pair<const char*, Surface (*)()> surfaces[] = {
         {"concrete", concrete}, {"tiles", tiles},  {"rust", rust},   {"painted_metal", paintedMetal},
-        {"wood", wood},         {"water", water},  {"steel", steel},
+        {"wood", wood},         {"water", water},  {"steel", steel},  {"door_wood", doorWood},
     };
     for (const auto& [name, make] : surfaces) {
         const Surface s = make();

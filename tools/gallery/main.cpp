@@ -3,12 +3,20 @@
 // assembled level from where the player walks, so the content can be looked over
 // without playing.
 //
+// The level views are drawn the way the game draws a frame: the real player (Camera)
+// stands at each viewpoint, and the objects draw themselves through its uniforms (the
+// 25-degree flashlight, the lamp or the neon tube), then the blur and the composite.
+//
 // Usage, from the repository root (it reads assets/ from the working directory):
 //     xvfb-run -a -s "-screen 0 1920x1080x24" ./build-content/tools/duskhall_gallery [OUTPUT_DIR]
 // OUTPUT_DIR defaults to gallery/ and is created if missing.
 
 #include "app/Globals.h"
 #include "app/Physics.h"
+#include "app/Settings.h"
+#include "player/Camera.h"
+#include "render/FrameComposer.h"
+#include "world/ElevatorDoor.h"
 #include "level/LevelReader.h"
 #include "level/SceneAssembly.h"
 #include "physics/Actor.h"
@@ -19,6 +27,7 @@
 #include "support/HiddenGlContext.h"
 #include "world/NoCollision3D.h"
 
+#include <AL/alut.h>
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -27,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -70,10 +80,10 @@ Target makeTarget()
     return t;
 }
 
-void savePicture(const std::filesystem::path& path)
+void savePicture(const std::filesystem::path& path, GLenum readBuffer = GL_COLOR_ATTACHMENT0)
 {
     std::vector<unsigned char> pixels(static_cast<size_t>(imageWidth * imageHeight * 4));
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(readBuffer);
     glReadPixels(0, 0, imageWidth, imageHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     // GL rows run bottom-up, PNG rows top-down.
     std::vector<unsigned char> flipped(pixels.size());
@@ -173,44 +183,29 @@ glm::vec3 viewDirection(const std::string& name)
     return {0.8f, 0.55f, 1.0f};
 }
 
-// The level as the game assembles it, plus the puzzle's fixed parts (the elevator's
-// leaves, the switch box and the button panel) as plain models where the level file
-// puts them.
-struct LevelScene {
-    std::vector<Object3D*> fixed;  // always drawn
-    std::vector<Object3D*> shut;   // the leaves, closed
-    std::vector<Object3D*> opened; // the leaves slid apart and the inserted pieces
-};
-
-LevelScene loadLevel(const std::shared_ptr<Shader>& shader)
+// Puts the player's feet under eye, looking at target, standing still (no head bob).
+void standAt(Camera& player, const glm::vec3& eye, const glm::vec3& target)
 {
-    buildScene();
-    LevelScene level;
-    for (Object3D* object : objects)
-        (object->visible ? level.fixed : level.opened).push_back(object);
-    for (Object3D* object : level.opened)
-        object->visible = true;
-
-    const LevelReader reader(positionsFilePath);
-    auto place = [&](const std::string& path, const Pose& pose) { return new NoCollision3D(path.c_str(), pose, shader); };
-    for (const char* section : {"ElectricBox", "ButtonPanel"})
-        level.fixed.push_back(place(reader.Get(section, "path", ""), readPlacement(reader, section, "0")));
-    const Pose doors = readPlacement(reader, "ElevatorDoors", "0");
-    const std::string left = reader.Get("ElevatorDoors", "pathLeft", "");
-    const std::string right = reader.Get("ElevatorDoors", "pathRight", "");
-    level.shut = {place(left, doors), place(right, doors)};
-    level.opened.push_back(place(left, doors * Pose(glm::vec3(0, 0, 0.95f))));
-    level.opened.push_back(place(right, doors * Pose(glm::vec3(0, 0, -0.95f))));
-    return level;
+    player.controller->setFootPosition(glm::dvec3(eye - glm::vec3(0.0f, 1.6f, 0.0f)));
+    const glm::vec3 d = glm::normalize(target - eye);
+    player.yaw = glm::degrees(std::atan2(d.z, d.x));
+    player.pitch = glm::degrees(std::asin(d.y));
+    player.bobPhase = 0.0f;
+    player.updateVectors();
 }
 
-std::vector<Placed> placedObjects(const std::vector<Object3D*>& a, const std::vector<Object3D*>& b)
+// Power restored: the leaves slid apart, the resistor and the button in place, the neon
+// tube lit.
+void restorePower(Camera& player)
 {
-    std::vector<Placed> placed;
-    for (const std::vector<Object3D*>* list : {&a, &b})
-        for (Object3D* object : *list)
-            placed.push_back({&object->meshes, object->actor->getGlobalPose()});
-    return placed;
+    for (Object3D* object : objects)
+        object->visible = true;
+    if (auto* doors = dynamic_cast<ElevatorDoor*>(objects.front())) {
+        doors->actor->setGlobalPose(doors->actor->getGlobalPose() * Pose(glm::vec3(0, 0, 0.95f)));
+        doors->rightActor->setGlobalPose(doors->rightActor->getGlobalPose() * Pose(glm::vec3(0, 0, -0.95f)));
+    }
+    player.neonTubeOff = false;
+    player.neonFlickerTimer = 1.0f;
 }
 
 } // namespace
@@ -219,7 +214,7 @@ int main(int argc, char** argv)
 {
     const std::filesystem::path output = argc > 1 ? argv[1] : "gallery";
     std::filesystem::create_directories(output);
-    GLFWwindow* window = openHiddenGlContext(64, 64, "duskhall-gallery");
+    GLFWwindow* window = openHiddenGlContext(imageWidth, imageHeight, "duskhall-gallery");
     if (window == nullptr) {
         std::fprintf(stderr, "gallery: no OpenGL 4.3 core context (run it under xvfb-run)\n");
         return 1;
@@ -247,35 +242,54 @@ int main(int argc, char** argv)
         render(shader, {{&meshes, Pose{}}}, view, light, output / (name + ".png"));
     }
 
-    // The assembled level, seen from the player's eye height.
+    // The assembled level, seen from the player's eye height through the game's frame.
+    // Sound is needed by the player and the objects, not by the pictures.
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    if (!alutInit(nullptr, nullptr)) {
+        std::fprintf(stderr, "gallery: no sound system: %s\n", alutGetErrorString(alutGetError()));
+        return 1;
+    }
+    loadSettings();
+    settings.width = imageWidth;
+    settings.height = imageHeight;
     initPhysics();
-    const LevelScene level = loadLevel(shader);
-    const std::vector<Placed> closedLevel = placedObjects(level.fixed, level.shut);
-    const std::vector<Placed> openLevel = placedObjects(level.fixed, level.opened);
+    camera = createCamera();
+    buildScene();
+    createBloomBuffers();
     const struct {
         const char* name;
-        View view;
-        bool open;
+        glm::vec3 eye, target;
+        bool powered;
     } views[] = {
-        {"level_start", {{0.0f, 1.6f, 0.8f}, {-1.2f, 1.2f, -4.0f}, 70.0f}, false},
-        {"level_switch_box", {{-2.7f, 1.6f, -2.5f}, {-4.45f, 1.3f, -1.7f}, 70.0f}, false},
-        {"level_lobby", {{-5.0f, 1.6f, -3.6f}, {-8.0f, 1.2f, 0.4f}, 70.0f}, false},
-        {"level_cabin", {{-6.2f, 1.6f, 0.5f}, {-9.8f, 1.1f, -0.6f}, 70.0f}, true},
-        {"level_storage_door", {{-0.6f, 1.6f, -3.4f}, {-1.0f, 1.1f, -6.1f}, 70.0f}, false},
-        {"level_storage", {{0.4f, 1.6f, -6.5f}, {-2.6f, 0.8f, -9.6f}, 70.0f}, false},
-        {"level_flooded", {{4.6f, 1.55f, -3.4f}, {9.5f, 0.3f, -6.5f}, 70.0f}, false},
-        {"level_office", {{6.2f, 1.6f, -9.5f}, {6.6f, 0.6f, -12.8f}, 70.0f}, false},
+        {"level_start", {0.0f, 1.6f, 0.8f}, {-1.2f, 1.2f, -4.0f}, false},
+        {"level_switch_box", {-2.7f, 1.6f, -2.5f}, {-4.45f, 1.4f, -1.7f}, false},
+        {"level_lobby", {-5.0f, 1.6f, -3.6f}, {-8.0f, 1.2f, 0.4f}, false},
+        {"level_storage_door", {-0.6f, 1.6f, -3.4f}, {-1.0f, 1.1f, -6.1f}, false},
+        {"level_storage", {0.4f, 1.6f, -6.5f}, {-2.6f, 0.8f, -9.6f}, false},
+        {"level_flooded", {4.6f, 1.55f, -3.4f}, {9.5f, 0.3f, -6.5f}, false},
+        {"level_flooded_shelf", {8.3f, 1.55f, -2.6f}, {8.3f, 0.7f, -1.2f}, false},
+        {"level_office", {6.2f, 1.6f, -9.5f}, {6.6f, 0.6f, -12.8f}, false},
+        {"level_hall_shelf", {2.6f, 1.6f, -4.3f}, {2.6f, 0.9f, -5.8f}, false},
+        {"level_water", {5.0f, 1.55f, -2.0f}, {6.2f, -0.05f, -3.6f}, false},
+        // From here on the power is back.
+        {"level_lobby_powered", {-5.0f, 1.6f, -3.6f}, {-8.0f, 1.2f, 0.4f}, true},
+        {"level_neon", {-4.9f, 1.6f, 1.5f}, {-6.3f, 1.9f, -0.3f}, true},
+        {"level_cabin", {-6.2f, 1.6f, 0.5f}, {-9.8f, 1.1f, -0.6f}, true},
     };
+    bool powered = false;
     for (const auto& v : views) {
-        Lighting light;
-        light.flashlightCone = 50.0f;
-        light.flashlightAttenuation = {1.0f, 0.045f, 0.0075f};
-        if (v.open) {
-            light.pointColour = {0.7f, 0.9f, 1.0f};
-            light.pointPosition = {-6.0f, 1.8f, 0.0f};
+        if (v.powered && !powered) {
+            restorePower(*camera);
+            powered = true;
         }
-        render(shader, v.open ? openLevel : closedLevel, v.view, light, output / (std::string(v.name) + ".png"));
+        standAt(*camera, v.eye, v.target);
+        glViewport(0, 0, imageWidth, imageHeight);
+        renderFrame(camera->matrices());
+        glFinish();
+        savePicture(output / (std::string(v.name) + ".png"), GL_BACK);
+        std::printf("%s\n", (output / (std::string(v.name) + ".png")).string().c_str());
     }
+    releaseBloomBuffers();
     releaseSceneGpuObjects();
     glfwDestroyWindow(window);
     glfwTerminate();

@@ -1,0 +1,77 @@
+#pragma once
+
+// The autoplay bot: plays the running game through the player's own inputs only — the
+// held movement keys of each pass, cursor movement through the cursor callback, clicks
+// through the mouse-button callback and Space through the key callback — at a fixed
+// frame time. It reads where things are (objects, actors, the HUD's state) but never
+// moves the player or an object itself.
+//
+// win: walks to the key, the door, the resistor, the switch box, the elevator button and
+// the panel (routes over the floor mapped by ProbeWorld), turns the view until the
+// aiming ray focuses each, and clicks; reloads when the charge runs low; done when the
+// end screen is up. lose: stands still without reloading until the game is over.
+// Every event is printed with its game time and, when asked, saved as a screenshot.
+
+#include "tools/common/ProbeWorld.h"
+
+#include <glm/vec3.hpp>
+
+#include <functional>
+#include <string>
+
+class GameDriver;
+class Interactable3D;
+
+struct BotOptions {
+    float frameTime = 1.0f / 30.0f; // seconds of game time per pass
+    float timeLimit = 300.0f;       // seconds of game time before giving up
+    std::string screenshotDir;      // empty: no screenshots
+    bool verbose = false;           // also print the routes and aiming
+};
+
+class Bot {
+public:
+    Bot(GameDriver& driver, const BotOptions& options);
+    ~Bot();
+
+    // Each returns whether the asked outcome was reached within the time limit.
+    bool win();
+    bool lose();
+
+private:
+    // One pass with the given movement keys; reloads first when the charge runs low
+    // (win only) and notices the time limit.
+    void frame(int movementFlags = 0);
+    bool timeLeft() const;
+    void event(const std::string& text, float screenshotDelay = -1.0f);
+    void screenshot(const std::string& name);
+    void takeDueShots();  // from the driver's frameDrawn hook
+    void finishShots();   // plays on until every asked screenshot is taken
+
+    glm::dvec3 feet() const;
+    // The view along direction (yaw, pitch in degrees) through one cursor movement.
+    void look(float yawDegrees, float pitchDegrees);
+    void lookAt(const glm::vec3& point);
+
+    // Walks to a place from which aim is within reach of the eye and clicks target
+    // once the aiming ray focuses it; done says whether the click did what it should.
+    bool use(Interactable3D* target, const glm::vec3& aim, const std::function<bool()>& done,
+             const std::string& eventText, float screenshotDelay = -1.0f);
+    bool walk(const std::vector<glm::dvec3>& route);
+    bool aimAndClick(Interactable3D* target, const glm::vec3& aim, const std::function<bool()>& done);
+    bool waitFor(const std::function<bool()>& condition, float seconds);
+
+    GameDriver& driver;
+    BotOptions options;
+    ProbeWorld probe;
+    double cursorX = 0.0;
+    double cursorY = 0.0;
+    bool reloading = false; // win reloads; lose never does
+    bool timedOut = false;
+    int eventCount = 0;
+    struct PendingShot {
+        float at;
+        std::string name;
+    };
+    std::vector<PendingShot> pendingShots;
+};

@@ -1,0 +1,222 @@
+// autoplay: plays Duskhall by itself in a real window, through the player's own inputs,
+// at a fixed frame time, and says whether it reached the asked outcome.
+//
+//   autoplay win|lose [--shots DIR] [--size WxH] [--dt SECONDS] [--limit SECONDS]
+//                     [--level FILE] [--verbose]
+//
+// Run it from the repository root (where assets/ lives). With no reachable display it
+// starts a private virtual X server (Xvfb) for the run; sound goes to OpenAL Soft's
+// null back end unless ALSOFT_DRIVERS says otherwise. Exit status: 0 when the outcome
+// was reached, 1 when it was not (time limit, no way found), 2 on a usage or start-up
+// error.
+
+#include "app/GameDriver.h"
+#include "app/Settings.h"
+#include "tools/autoplay/Bot.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr const char* usage =
+    "usage: autoplay win|lose [--shots DIR] [--size WxH] [--dt SECONDS] [--limit SECONDS] [--level FILE]\n"
+    "                         [--verbose]\n"
+    "  win    take the key, open the door, repair the switch box, fix the panel, ride the elevator\n"
+    "  lose   stand still without reloading until the game is over\n"
+    "  --shots DIR     save a screenshot at each event into DIR\n"
+    "  --size WxH      window size (default 320x180)\n"
+    "  --dt SECONDS    fixed frame time (default 0.0333)\n"
+    "  --limit SECONDS game time before giving up (default 300)\n"
+    "  --level FILE    the level file to build instead of assets/positions.ini\n"
+    "  --verbose       also print the routes taken and the places aimed from\n";
+
+// Whether an X server answers on the local socket of display ":N" (or ":N.S").
+bool localDisplayAnswers(int number)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", number);
+    const bool answers = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return answers;
+}
+
+bool displayReachable()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        return false;
+    if (display[0] != ':')
+        return true; // a remote or TCP display: let the window system decide
+    return localDisplayAnswers(std::atoi(display + 1));
+}
+
+// Starts Xvfb on the first free display from :90 and points DISPLAY at it. Returns its
+// process id, 0 when a display was already reachable, -1 when none could be started.
+pid_t startVirtualDisplay()
+{
+    if (displayReachable())
+        return 0;
+    for (int number = 90; number <= 120; ++number) {
+        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        const std::string socketPath = "/tmp/.X11-unix/X" + std::to_string(number);
+        if (std::filesystem::exists(lock) || std::filesystem::exists(socketPath))
+            continue;
+        const std::string name = ":" + std::to_string(number);
+        const pid_t pid = fork();
+        if (pid < 0)
+            return -1;
+        if (pid == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int wait = 0; wait < 100; ++wait) {
+            if (localDisplayAnswers(number)) {
+                setenv("DISPLAY", name.c_str(), 1);
+                return pid;
+            }
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                break; // it gave up (display taken meanwhile, or no Xvfb at all)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    return -1;
+}
+
+// The private display goes with the bot, also when the bot is interrupted.
+volatile pid_t virtualDisplay = 0;
+
+void stopDisplayAndDie(int signalNumber)
+{
+    if (virtualDisplay > 0)
+        kill(virtualDisplay, SIGTERM);
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
+void stopVirtualDisplay(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+bool parseFloat(const char* text, float& value)
+{
+    char* end = nullptr;
+    value = std::strtof(text, &end);
+    return end != text && *end == '\0' && std::isfinite(value) && value > 0.0f;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || (std::strcmp(argv[1], "win") != 0 && std::strcmp(argv[1], "lose") != 0)) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    const bool winning = std::strcmp(argv[1], "win") == 0;
+    BotOptions options;
+    unsigned width = 320;
+    unsigned height = 180;
+    std::string level = positionsFilePath;
+    for (int i = 2; i < argc; ++i) {
+        const std::string option = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (option == "--verbose") {
+            options.verbose = true;
+            continue;
+        }
+        bool ok = value != nullptr;
+        if (ok && option == "--shots")
+            options.screenshotDir = value;
+        else if (ok && option == "--size")
+            ok = std::sscanf(value, "%ux%u", &width, &height) == 2 && width >= 64 && height >= 64 &&
+                 width <= maxWindowSide && height <= maxWindowSide;
+        else if (ok && option == "--dt")
+            ok = parseFloat(value, options.frameTime) && options.frameTime <= 0.1f;
+        else if (ok && option == "--level")
+            level = value;
+        else if (ok && option == "--limit")
+            ok = parseFloat(value, options.timeLimit);
+        else
+            ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "autoplay: bad option %s %s\n%s", option.c_str(), value ? value : "", usage);
+            return 2;
+        }
+        ++i;
+    }
+    if (!std::filesystem::exists("assets/shaders")) {
+        std::fputs("autoplay: run it from the repository root, where assets/ lives\n", stderr);
+        return 2;
+    }
+    if (!std::filesystem::exists(level)) {
+        std::fprintf(stderr, "autoplay: no level file %s\n", level.c_str());
+        return 2;
+    }
+    if (!options.screenshotDir.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(options.screenshotDir, error);
+        if (error) {
+            std::fprintf(stderr, "autoplay: cannot make %s\n", options.screenshotDir.c_str());
+            return 2;
+        }
+    }
+
+    const pid_t display = startVirtualDisplay();
+    if (display < 0) {
+        std::fputs("autoplay: no display, and no virtual one (Xvfb) could be started\n", stderr);
+        return 2;
+    }
+    virtualDisplay = display;
+    signal(SIGINT, stopDisplayAndDie);
+    signal(SIGTERM, stopDisplayAndDie);
+    // The bot needs no loudspeaker; OpenAL Soft then needs no sound device either.
+    setenv("ALSOFT_DRIVERS", "null", 0);
+
+    GameDriver driver;
+    if (driver.start(argc, argv, [&](Settings& s) {
+            s.width = width;
+            s.height = height;
+            s.fullscreen = false;
+        }) != 0) {
+        stopVirtualDisplay(display);
+        return 2;
+    }
+    driver.firstPass(level);
+
+    bool reached = false;
+    {
+        Bot bot(driver, options);
+        reached = winning ? bot.win() : bot.lose();
+    }
+    std::printf("%8.3f s  %s\n", driver.gameTime,
+                reached ? (winning ? "won" : "lost, as asked") : "the asked outcome was not reached");
+    driver.shutdown();
+    stopVirtualDisplay(display);
+    return reached ? 0 : 1;
+}
