@@ -104,6 +104,17 @@ pid_t startVirtualDisplay()
     return -1;
 }
 
+// The private display goes with the bot, also when the bot is interrupted.
+volatile pid_t virtualDisplay = 0;
+
+void stopDisplayAndDie(int signalNumber)
+{
+    if (virtualDisplay > 0)
+        kill(virtualDisplay, SIGTERM);
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
 void stopVirtualDisplay(pid_t pid)
 {
     if (pid <= 0)
@@ -181,6 +192,9 @@ int main(int argc, char** argv)
         std::fputs("autoplay: no display, and no virtual one (Xvfb) could be started\n", stderr);
         return 2;
     }
+    virtualDisplay = display;
+    signal(SIGINT, stopDisplayAndDie);
+    signal(SIGTERM, stopDisplayAndDie);
     // The bot needs no loudspeaker; OpenAL Soft then needs no sound device either.
     setenv("ALSOFT_DRIVERS", "null", 0);
 

@@ -270,6 +270,7 @@ int main(int argc, char** argv)
         {"level_flooded_shelf", {8.3f, 1.55f, -2.6f}, {8.3f, 0.7f, -1.2f}, false},
         {"level_office", {6.2f, 1.6f, -9.5f}, {6.6f, 0.6f, -12.8f}, false},
         {"level_hall_shelf", {2.6f, 1.6f, -4.3f}, {2.6f, 0.9f, -5.8f}, false},
+        {"level_water", {5.0f, 1.55f, -2.0f}, {6.2f, -0.05f, -3.6f}, false},
         // From here on the power is back.
         {"level_lobby_powered", {-5.0f, 1.6f, -3.6f}, {-8.0f, 1.2f, 0.4f}, true},
         {"level_neon", {-4.9f, 1.6f, 1.5f}, {-6.3f, 1.9f, -0.3f}, true},
