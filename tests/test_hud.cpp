@@ -122,7 +122,11 @@ std::vector<float> bufferFloats(GLuint buffer, int count)
 
 TEST_F(HudTest, StartsWithFullBatteryFiveSparesAndNinetyNinePercent)
 {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     Gui& g = makeGui();
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 1) << "the HUD sets tightly packed rows itself";
     EXPECT_EQ(g.batteryCharge, 60.0f);
     EXPECT_EQ(g.spareBatteries, 5u);
     EXPECT_EQ(g.batteryCountText.text, "x5");

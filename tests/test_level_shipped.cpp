@@ -44,6 +44,9 @@ constexpr float degreesPerCursorUnit = 0.1f; // the cursor callback's turn rate
 // Two physics steps per pass: the game at 30 frames a second. Few passes keep the tests
 // quick, and the player still moves at most 0.2 m per pass.
 constexpr float frameTime = 1.0f / 30.0f;
+// While the player stands still, six physics steps per pass: the bodies see the same
+// fixed steps, only fewer frames are drawn.
+constexpr float idleFrameTime = 0.1f;
 
 class ShippedLevelTest : public GameTest {
 protected:
@@ -106,7 +109,7 @@ bool oneOf(ALuint sample, const ALuint (&set)[5])
 
 TEST_F(ShippedLevelTest, ThePlayerWalksFromTheStartIntoEveryRoomThatNeedsNoKey)
 {
-    game.play(0.5f, frameTime); // land on the corridor floor
+    game.play(0.5f, idleFrameTime); // land on the corridor floor
     ASSERT_TRUE(corridor.contains(foot()));
     EXPECT_NEAR(foot().y, floorHeight, 0.05f);
 
@@ -148,7 +151,7 @@ TEST_F(ShippedLevelTest, ALooseCrateFallsRestsAndIsPushedByTheWalkingPlayer)
     std::vector<glm::vec3> placed;
     for (const Object3D* crate : loose)
         placed.push_back(crate->actor->getGlobalPose().p);
-    game.play(2.0f, frameTime);
+    game.play(2.0f, idleFrameTime);
     for (size_t i = 0; i < loose.size(); ++i) {
         const glm::vec3 now = loose[i]->actor->getGlobalPose().p;
         EXPECT_LT(glm::distance(now, placed[i]), 0.1f) << i;
@@ -162,7 +165,7 @@ TEST_F(ShippedLevelTest, ALooseCrateFallsRestsAndIsPushedByTheWalkingPlayer)
     crate.actor->setGlobalPose(Pose(drop));
     game.pass(frameTime);
     EXPECT_LT(crate.actor->getGlobalPose().p.y, drop.y);
-    game.play(2.0f, frameTime);
+    game.play(2.0f, idleFrameTime);
     const glm::vec3 rest = crate.actor->getGlobalPose().p;
     EXPECT_NEAR(rest.y, floorHeight + 0.25f, 0.02f);
     EXPECT_NEAR(rest.x, drop.x, 0.05f);

@@ -91,7 +91,7 @@ ChildResult spawn(const std::function<void()>& childBody, const std::string& inp
 
 ChildResult runInChild(const std::function<void()>& body, const std::string& input)
 {
-    return spawn(body, input, 60);
+    return spawn(body, input, hungChildSeconds);
 }
 
 ChildResult runProgram(const std::vector<std::string>& argv, const std::string& workingDirectory,

@@ -123,13 +123,17 @@ void mirrorLevel(ProbeWorld& probe)
 Bot::Bot(GameDriver& driver, const BotOptions& options) : driver(driver), options(options)
 {
     mirrorLevel(probe);
+    driver.frameDrawn = [this] { takeDueShots(); };
     // The first cursor event only records where the cursor is.
     cursorX = static_cast<double>(settings.width) * 0.5;
     cursorY = static_cast<double>(settings.height) * 0.5;
     driver.sendCursor(cursorX, cursorY);
 }
 
-Bot::~Bot() = default;
+Bot::~Bot()
+{
+    driver.frameDrawn = nullptr;
+}
 
 glm::dvec3 Bot::feet() const
 {
@@ -148,13 +152,6 @@ void Bot::frame(int movementFlags)
         event("reloaded the flashlight, " + std::to_string(gui->spareBatteries) + " spare left");
     }
     driver.pass(options.frameTime, movementFlags, false);
-    for (auto shot = pendingShots.begin(); shot != pendingShots.end();)
-        if (driver.gameTime >= shot->at) {
-            screenshot(shot->name);
-            shot = pendingShots.erase(shot);
-        } else {
-            ++shot;
-        }
     if (driver.gameTime > options.timeLimit && !timedOut) {
         timedOut = true;
         std::printf("%8.3f s  time limit reached\n", driver.gameTime);
@@ -174,16 +171,30 @@ void Bot::event(const std::string& text, float screenshotDelay)
     char prefix[8];
     std::snprintf(prefix, sizeof prefix, "%02d-", eventCount);
     name = prefix + name;
-    if (screenshotDelay > 0.0f)
-        pendingShots.push_back({driver.gameTime + screenshotDelay, name});
-    else
-        screenshot(name);
+    // Taken while a later pass has its frame drawn and not yet swapped.
+    pendingShots.push_back({driver.gameTime + std::max(screenshotDelay, 0.0f), name});
+}
+
+void Bot::takeDueShots()
+{
+    for (auto shot = pendingShots.begin(); shot != pendingShots.end();)
+        if (driver.gameTime > shot->at) {
+            screenshot(shot->name);
+            shot = pendingShots.erase(shot);
+        } else {
+            ++shot;
+        }
+}
+
+void Bot::finishShots()
+{
+    for (int pass = 0; pass < 100 && !pendingShots.empty(); ++pass)
+        frame();
 }
 
 void Bot::screenshot(const std::string& name)
 {
-    // The pass has swapped. Mesa's software drivers keep the swapped image in the back
-    // buffer too (their front buffer is the X window itself), so it is read from there.
+    // The frame is drawn into the window's back buffer and not yet swapped.
     const int width = static_cast<int>(settings.width);
     const int height = static_cast<int>(settings.height);
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
@@ -379,8 +390,8 @@ bool Bot::win()
         return false;
     if (!waitFor([] { return gui->gameEnded; }, 10.0f))
         return false;
-    event("the end screen is up", options.frameTime * 0.5f);
-    frame();
+    event("the end screen is up");
+    finishShots();
     return true;
 }
 
@@ -398,5 +409,6 @@ bool Bot::lose()
     if (!waitFor([] { return gui->gameOver; }, options.timeLimit))
         return false;
     event("game over");
+    finishShots();
     return true;
 }

@@ -40,11 +40,13 @@ public:
 
 private:
     // One pass with the given movement keys; reloads first when the charge runs low
-    // (win only), takes the screenshots that are due, and notices the time limit.
+    // (win only) and notices the time limit.
     void frame(int movementFlags = 0);
     bool timeLeft() const;
     void event(const std::string& text, float screenshotDelay = -1.0f);
     void screenshot(const std::string& name);
+    void takeDueShots();  // from the driver's frameDrawn hook
+    void finishShots();   // plays on until every asked screenshot is taken
 
     glm::dvec3 feet() const;
     // The view along direction (yaw, pitch in degrees) through one cursor movement.

@@ -14,19 +14,18 @@
 #include "app/Settings.h"
 #include "tools/autoplay/Bot.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -66,42 +65,54 @@ bool displayReachable()
     return localDisplayAnswers(std::atoi(display + 1));
 }
 
-// Starts Xvfb on the first free display from :90 and points DISPLAY at it. Returns its
-// process id, 0 when a display was already reachable, -1 when none could be started.
+// Starts Xvfb on a free display and points DISPLAY at it. Xvfb picks the number itself
+// and reports it once it accepts clients (-displayfd), so bots started together never
+// share or steal one display. Returns its process id, 0 when a display was already
+// reachable, -1 when none could be started.
 pid_t startVirtualDisplay()
 {
     if (displayReachable())
         return 0;
-    for (int number = 90; number <= 120; ++number) {
-        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-        const std::string socketPath = "/tmp/.X11-unix/X" + std::to_string(number);
-        if (std::filesystem::exists(lock) || std::filesystem::exists(socketPath))
-            continue;
-        const std::string name = ":" + std::to_string(number);
-        const pid_t pid = fork();
-        if (pid < 0)
-            return -1;
-        if (pid == 0) {
-            std::freopen("/dev/null", "w", stdout);
-            std::freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int wait = 0; wait < 100; ++wait) {
-            if (localDisplayAnswers(number)) {
-                setenv("DISPLAY", name.c_str(), 1);
-                return pid;
-            }
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                break; // it gave up (display taken meanwhile, or no Xvfb at all)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        close(ready[0]);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        const std::string fd = std::to_string(ready[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    pollfd wait{ready[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&wait, 1, 20000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(ready[0]);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
+        return -1;
     }
-    return -1;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    return pid;
+}
+
+// The private display goes with the bot, also when the bot is interrupted.
+volatile pid_t virtualDisplay = 0;
+
+void stopDisplayAndDie(int signalNumber)
+{
+    if (virtualDisplay > 0)
+        kill(virtualDisplay, SIGTERM);
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
 }
 
 void stopVirtualDisplay(pid_t pid)
@@ -181,6 +192,9 @@ int main(int argc, char** argv)
         std::fputs("autoplay: no display, and no virtual one (Xvfb) could be started\n", stderr);
         return 2;
     }
+    virtualDisplay = display;
+    signal(SIGINT, stopDisplayAndDie);
+    signal(SIGTERM, stopDisplayAndDie);
     // The bot needs no loudspeaker; OpenAL Soft then needs no sound device either.
     setenv("ALSOFT_DRIVERS", "null", 0);
 
