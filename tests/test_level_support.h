@@ -26,8 +26,9 @@ inline std::string writeFixture(const std::string& name, const std::string& text
 // here, as the game's lists do, and start the next test with empty lists.
 inline void retireSceneObjects()
 {
-    static std::vector<Object3D*> retiredObjects;
-    static std::vector<ParticleSystem*> retiredSystems;
+    // Never freed, so that the leak checker still finds the objects through them at exit.
+    static std::vector<Object3D*>& retiredObjects = *new std::vector<Object3D*>;
+    static std::vector<ParticleSystem*>& retiredSystems = *new std::vector<ParticleSystem*>;
     retiredObjects.insert(retiredObjects.end(), objects.begin(), objects.end());
     retiredSystems.insert(retiredSystems.end(), particleSystems.begin(), particleSystems.end());
     objects.clear();
