@@ -450,6 +450,8 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
+        if (HasFatalFailure())
+            return; // no display or context: the test reports it, nothing more runs
         ASSERT_TRUE(alutInit(nullptr, nullptr));
         initPhysics();
         player.reset(createCamera());

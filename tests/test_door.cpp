@@ -25,6 +25,8 @@ protected:
     void SetUp() override
     {
         ItemWorldTest::SetUp();
+        if (HasFatalFailure())
+            return; // no display or context: the test reports it, nothing more runs
         door = new Door3D("assets/objects/door.obj", Pose{}, sceneShader);
         objects.push_back(door);
     }

@@ -92,6 +92,8 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
+        if (HasFatalFailure())
+            return; // no display or context: the test reports it, nothing more runs
         ASSERT_TRUE(alutInit(nullptr, nullptr)) << alutGetErrorString(alutGetError());
         camera = new Camera(45.0f, 16.0f / 9.0f, glm::vec3(0.0f, 0.5f, 0.0f));
         gui = new Gui(640, 360);

@@ -23,6 +23,8 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
+        if (HasFatalFailure())
+            return; // no display or context: the test reports it, nothing more runs
         ASSERT_TRUE(alutInit(nullptr, nullptr)) << alutGetErrorString(alutGetError());
         sceneShader = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/phong.frag");
         camera = new Camera(45.0f, 640.0f / 360.0f, glm::vec3(0.0f, 0.5f, 0.0f));

@@ -203,6 +203,8 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
+        if (HasFatalFailure())
+            return; // no display or context: the test reports it, nothing more runs
         sceneShader = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/phong.frag");
     }
 

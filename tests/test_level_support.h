@@ -41,6 +41,8 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
+        if (HasFatalFailure())
+            return; // no display or context: the test reports it, nothing more runs
         initPhysics();
         retireSceneObjects();
     }

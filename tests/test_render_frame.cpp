@@ -64,6 +64,8 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
+        if (HasFatalFailure())
+            return; // no display or context: the test reports it, nothing more runs
         settings.width = width;
         settings.height = height;
         settings.brightness = 1.0f;

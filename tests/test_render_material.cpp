@@ -78,6 +78,8 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
+        if (HasFatalFailure())
+            return; // no display or context: the test reports it, nothing more runs
         directory = makeTempDirectory();
         picture = writePng(directory + "map.png", 4, 4, 3);
         shader = sceneShader();

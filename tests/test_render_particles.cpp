@@ -19,6 +19,8 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
+        if (HasFatalFailure())
+            return; // no display or context: the test reports it, nothing more runs
         directory = makeTempDirectory();
         picture = writeSolidPng(directory + "spark.png", 8, 255, 200, 120, 255);
     }

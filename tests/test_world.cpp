@@ -25,6 +25,8 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
+        if (HasFatalFailure())
+            return; // no display or context: the test reports it, nothing more runs
         sceneShader = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/phong.frag");
     }
 
@@ -178,6 +180,8 @@ protected:
     void SetUp() override
     {
         ObjectTest::SetUp();
+        if (HasFatalFailure())
+            return; // no display or context: the test reports it, nothing more runs
         ASSERT_TRUE(alutInit(nullptr, nullptr)) << alutGetErrorString(alutGetError());
         camera = new Camera(45.0f, 640.0f / 360.0f, glm::vec3(0.0f, 0.5f, 0.0f));
     }
