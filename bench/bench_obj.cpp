@@ -14,6 +14,7 @@
 // as well), the speed-up (how
 // many times faster ours is) and both vertex counts, which must agree.
 
+#include "render/CornerKey.h"
 #include "render/ObjLoader.h"
 #include "support/GeneratedModels.h"
 
@@ -58,25 +59,7 @@ void prepare(const Model& model)
 
 // The de-duplication loadObj does, over tinyobjloader's lists: one vertex per distinct
 // (position, uv, normal) triple within a material, indices, and tangents summed over the
-// triangles sharing a vertex. The map has the same kind of well-mixed hash as ours.
-struct TinyKey {
-    int position, uv, normal;
-    bool operator==(const TinyKey&) const = default;
-};
-
-struct TinyKeyHash {
-    size_t operator()(const TinyKey& key) const
-    {
-        uint64_t h = static_cast<uint32_t>(key.position) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<uint32_t>(key.uv) * 0xC2B2AE3D27D4EB4Full;
-        h ^= static_cast<uint32_t>(key.normal) * 0x165667B19E3779F9ull;
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        return static_cast<size_t>(h);
-    }
-};
-
+// triangles sharing a vertex, through the same vertex map key and hash as ours.
 size_t tinyLoadAndDeduplicate(const char* path)
 {
     tinyobj::ObjReaderConfig config;
@@ -103,7 +86,7 @@ size_t tinyLoadAndDeduplicate(const char* path)
         if (group.empty())
             continue;
         MeshData data;
-        tsl::robin_map<TinyKey, uint32_t, TinyKeyHash> vertexOf;
+        tsl::robin_map<CornerKey, uint32_t, CornerHash> vertexOf;
         vertexOf.reserve(group.size() / 2);
         for (const tinyobj::index_t* corners : group) {
             glm::vec3 p[3];
@@ -116,7 +99,7 @@ size_t tinyLoadAndDeduplicate(const char* path)
             const glm::vec2 d1 = t[1] - t[0], d2 = t[2] - t[0];
             const glm::vec3 tangent = (1.0f / (d1.x * d2.y - d2.x * d1.y)) * (e1 * d2.y - e2 * d1.y);
             for (int c = 0; c < 3; ++c) {
-                const TinyKey key{corners[c].vertex_index, corners[c].texcoord_index, corners[c].normal_index};
+                const CornerKey key{corners[c].vertex_index, corners[c].texcoord_index, corners[c].normal_index};
                 const auto [found, isNew] = vertexOf.try_emplace(key, static_cast<uint32_t>(data.positions.size()));
                 if (isNew) {
                     data.positions.push_back(p[c]);

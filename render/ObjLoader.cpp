@@ -2,6 +2,7 @@
 
 #include "app/Fatal.h"
 #include "physics/Finite.h"
+#include "render/CornerKey.h"
 #include "render/Material.h"
 #include "render/TokenScanner.h"
 
@@ -29,33 +30,6 @@ void reportBadFace()
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
-
-// The three indices of one corner. Two corners share a vertex exactly when all three
-// agree, which is what comparing their "p/t/n" texts would say, without making the text.
-struct CornerKey {
-    int32_t position;
-    int32_t uv;
-    int32_t normal;
-    bool operator==(const CornerKey&) const = default;
-};
-
-// Exported models have 1.3 to 4 corners per position (uv seams, flat shading, hard
-// edges), with uv and normal indices that move independently of the position index;
-// every index must reach every bit of the hash, or such corners pile up in a few
-// buckets and the table grows without end trying to spread them.
-struct CornerHash {
-    size_t operator()(const CornerKey& key) const
-    {
-        uint64_t h = static_cast<uint32_t>(key.position) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<uint32_t>(key.uv) * 0xC2B2AE3D27D4EB4Full;
-        h ^= static_cast<uint32_t>(key.normal) * 0x165667B19E3779F9ull;
-        // Final mix (from MurmurHash3's fmix64): the table takes the low bits.
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        return static_cast<size_t>(h);
-    }
-};
 
 bool inRange(int32_t index, size_t count)
 {
