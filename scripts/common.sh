@@ -50,13 +50,15 @@ build_tree() {
 # number chosen here from the lock files could be taken by another server between the
 # check and the start (xvfb-run -a and other test runs pick numbers the same way), and a
 # readiness probe would then succeed against that foreign server, which vanishes
-# whenever its owner is done - in the middle of our tests.
+# whenever its owner is done - in the middle of our tests. -noreset: by default the
+# server resets whenever its last client leaves and refuses connections meanwhile, so a
+# test starting just as the previous one ended could find no display.
 start_virtual_display() {
   XVFB_PID=
   local dir number=
   dir=$(mktemp -d)
   mkfifo "$dir/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
   XVFB_PID=$!
   # Ends with the number, or at end of file if the server dies first; a machine busy
   # enough to need a minute has not gone wrong yet.
