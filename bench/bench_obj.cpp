@@ -15,6 +15,7 @@
 // many times faster ours is) and both vertex counts, which must agree.
 
 #include "render/CornerKey.h"
+#include "render/CornerTable.h"
 #include "render/ObjLoader.h"
 #include "support/GeneratedModels.h"
 
@@ -124,8 +125,9 @@ size_t ourLoad(const char* path)
 {
     const ObjContents contents = readObjFile(path, nullptr);
     size_t vertices = 0;
+    CornerTable vertexOf(contents.positions.size());
     for (const auto& entry : contents.facesByMaterial) {
-        const MeshData mesh = buildMeshData(contents, entry.second);
+        const MeshData mesh = buildMeshData(contents, entry.second, vertexOf);
         vertices += mesh.positions.size();
         benchmark::DoNotOptimize(mesh.indices.data());
     }

@@ -2,7 +2,7 @@
 
 #include "app/Fatal.h"
 #include "physics/Finite.h"
-#include "render/CornerKey.h"
+#include "render/CornerTable.h"
 #include "render/Material.h"
 #include "render/TokenScanner.h"
 
@@ -175,11 +175,9 @@ ObjContents readObjFile(const char* path, MaterialLibrary* library)
 
 namespace {
 
-using VertexMap = tsl::robin_map<CornerKey, uint32_t, CornerHash>;
-
 // Resolves one face into the mesh: new corners become vertices, known ones gain the
 // triangle's tangent.
-void addFace(const ObjContents& contents, const FaceRecord& face, MeshData& data, VertexMap& vertexOf)
+void addFace(const ObjContents& contents, const FaceRecord& face, MeshData& data, CornerTable& vertexOf)
 {
     if (!faceInRange(contents, face)) {
         reportBadFace();
@@ -195,16 +193,18 @@ void addFace(const ObjContents& contents, const FaceRecord& face, MeshData& data
 
     for (int corner = 0; corner < 3; ++corner) {
         const CornerKey key{face[corner * 3], face[corner * 3 + 1], face[corner * 3 + 2]};
-        const auto [found, isNew] = vertexOf.try_emplace(key, static_cast<uint32_t>(data.positions.size()));
-        if (isNew) {
+        uint32_t vertex = vertexOf.find(key);
+        if (vertex == CornerTable::none) {
+            vertex = static_cast<uint32_t>(data.positions.size());
+            vertexOf.add(key, vertex);
             data.positions.push_back(p[corner]);
             data.uvs.push_back(t[corner]);
             data.normals.push_back(contents.normals[static_cast<size_t>(key.normal - 1)]);
             data.tangents.push_back(tangent);
         } else {
-            data.tangents[found->second] += tangent;
+            data.tangents[vertex] += tangent;
         }
-        data.indices.push_back(found->second);
+        data.indices.push_back(vertex);
     }
 }
 
@@ -220,18 +220,24 @@ size_t countFaces(const std::vector<FaceRange>& ranges)
 
 MeshData buildMeshData(const ObjContents& contents, const std::vector<FaceRange>& ranges)
 {
+    CornerTable vertexOf(contents.positions.size());
+    return buildMeshData(contents, ranges, vertexOf);
+}
+
+MeshData buildMeshData(const ObjContents& contents, const std::vector<FaceRange>& ranges, CornerTable& vertexOf)
+{
     const size_t faceCount = countFaces(ranges);
     MeshData data;
-    const size_t room = std::max(initialRoom, faceCount);
+    // A flat-shaded mesh gives every corner its own vertex. Room for that many costs
+    // only address space where the mesh shares more (the untouched pages are never
+    // mapped), while growing the lists corner by corner would copy them again and again.
+    const size_t room = std::max(initialRoom, faceCount * 3);
     data.positions.reserve(room);
     data.normals.reserve(room);
     data.uvs.reserve(room);
     data.tangents.reserve(room);
     data.indices.reserve(faceCount * 3);
-    VertexMap vertexOf;
-    // A closed mesh has about half as many vertices as triangles.
-    vertexOf.reserve(std::max(initialRoom, faceCount / 2));
-
+    vertexOf.clear();
     for (const FaceRange& range : ranges)
         for (size_t f = range.begin; f < range.end; ++f)
             addFace(contents, contents.faces[f], data, vertexOf);
@@ -246,8 +252,9 @@ std::vector<Mesh> loadObj(const char* path)
     std::vector<Mesh> meshes;
     meshes.reserve(contents.facesByMaterial.size());
     std::shared_ptr<Material> fallback;
+    CornerTable vertexOf(contents.positions.size());
     for (const auto& entry : contents.facesByMaterial) {
-        const MeshData data = buildMeshData(contents, entry.second);
+        const MeshData data = buildMeshData(contents, entry.second, vertexOf);
         std::shared_ptr<Material> material;
         if (const auto found = library.find(entry.first); found != library.end())
             material = found->second;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+class CornerTable;
 class Material;
 
 // The nine 1-based indices of one triangle line: position/uv/normal of each corner.
@@ -62,3 +63,6 @@ MeshData readObjTriangles(const char* path);
 // GL context. readObjFile loads each "mtllib" into *library when library is not null.
 ObjContents readObjFile(const char* path, MaterialLibrary* library);
 MeshData buildMeshData(const ObjContents& contents, const std::vector<FaceRange>& faces);
+// The same with a lookup table shared by all meshes of one file, as loadObj does: the
+// table is sized by the file's position count, so it is made once per file.
+MeshData buildMeshData(const ObjContents& contents, const std::vector<FaceRange>& faces, CornerTable& vertexOf);

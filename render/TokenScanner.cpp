@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,6 +72,38 @@ bool TokenScanner::readToken(std::string_view& token)
     return true;
 }
 
+// The common case in one pass: an optional sign, digits, and a point with more digits,
+// ending where the general scan below would end too (a blank, a slash, the end, or any
+// character that cannot continue a number). Anything else (an exponent, "0x", "nan",
+// "inf", more than 19 digits, a value the quick rounding cannot promise) leaves the
+// cursor where it was and returns false, and the general path reads it from the start.
+bool TokenScanner::readPlainDecimal(float& value)
+{
+    const char* p = cursor;
+    if (p == end)
+        return false;
+    const bool negative = *p == '-';
+    if (negative || *p == '+')
+        ++p;
+    uint64_t mantissa = 0;
+    int digits = 0, fractionDigits = 0;
+    for (; p != end && isDigit(*p); ++p, ++digits)
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    if (p != end && *p == '.') {
+        for (++p; p != end && isDigit(*p); ++p, ++digits, ++fractionDigits)
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    if (digits == 0 || digits > 19)
+        return false;
+    // These would carry the number on: an exponent, a second point, or a hexadecimal "0x".
+    if (p != end && (lower(*p) == 'e' || *p == '.' || lower(*p) == 'x'))
+        return false;
+    if (!decimalToFloat(mantissa, fractionDigits, negative, value))
+        return false;
+    cursor = p;
+    return true;
+}
+
 // "%f" as the GNU C library's scanner does it: it first takes every character that can
 // continue a number (a sign, "nan", "inf"/"infinity", "0x", digits, one point, an
 // exponent letter after a digit and a sign right after that), handing back only the one
@@ -82,6 +115,8 @@ bool TokenScanner::readToken(std::string_view& token)
 bool TokenScanner::readFloat(float& value)
 {
     skipBlanks();
+    if (readPlainDecimal(value))
+        return true;
     const char* const start = cursor;
     const char* p = cursor;
     if (p == end)
@@ -183,6 +218,16 @@ bool TokenScanner::readFloat(float& value)
 bool TokenScanner::readInt(int32_t& value)
 {
     skipBlanks();
+    // An index as exporters write it: up to nine digits, unsigned, so no overflow.
+    const char* p = cursor;
+    uint32_t quick = 0;
+    for (const char* stop = end - p > 9 ? p + 9 : end; p != stop && isDigit(*p); ++p)
+        quick = quick * 10 + static_cast<uint32_t>(*p - '0');
+    if (p != cursor && (p == end || !isDigit(*p))) {
+        cursor = p;
+        value = static_cast<int32_t>(quick);
+        return true;
+    }
     bool negative = false;
     if (cursor != end && (*cursor == '+' || *cursor == '-')) {
         negative = *cursor == '-';
@@ -249,19 +294,25 @@ FileText::FileText(const char* path)
         return;
     }
     // A regular file is read into a buffer of its size (one byte more, so the read that
-    // finds its end needs no growth); pipes and devices grow the buffer as they go.
+    // finds its end needs no growth); pipes and devices grow the buffer as they go. The
+    // buffer is left uninitialised: the read fills what is used, and clearing megabytes
+    // first would cost a good part of reading them.
     const size_t expected = S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) : 0;
-    contents.resize(std::max<size_t>(expected + 1, 1 << 16));
+    size_t capacity = std::max<size_t>(expected + 1, 1 << 16);
+    std::unique_ptr<char[]> buffer(new char[capacity]);
     size_t used = 0;
     for (;;) {
-        if (used == contents.size())
-            contents.resize(contents.size() * 2);
-        const ssize_t count = ::read(fd, contents.data() + used, contents.size() - used);
+        if (used == capacity) {
+            std::unique_ptr<char[]> larger(new char[capacity * 2]);
+            std::memcpy(larger.get(), buffer.get(), used);
+            buffer = std::move(larger);
+            capacity *= 2;
+        }
+        const ssize_t count = ::read(fd, buffer.get() + used, capacity - used);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
             close(fd);
-            contents.clear();
             return;
         }
         if (count == 0)
@@ -269,6 +320,7 @@ FileText::FileText(const char* path)
         used += static_cast<size_t>(count);
     }
     close(fd);
-    contents.resize(used);
+    contents = std::move(buffer);
+    length = used;
     isOpen = true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,7 @@ public:
 private:
     void skipBlanks();
     bool readFloat(float& value);
+    bool readPlainDecimal(float& value);
     bool readInt(int32_t& value);
 
     const char* cursor;
@@ -43,9 +45,10 @@ public:
     explicit FileText(const char* path);
 
     bool opened() const { return isOpen; }
-    std::string_view text() const { return contents; }
+    std::string_view text() const { return std::string_view(contents.get(), length); }
 
 private:
     bool isOpen = false;
-    std::string contents;
+    std::unique_ptr<char[]> contents;
+    size_t length = 0;
 };

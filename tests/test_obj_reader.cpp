@@ -1,6 +1,7 @@
 // The OBJ/MTL readers' token semantics, checked without a GL context: readObjFile and
 // buildMeshData are the two halves of loadObj, the collision readers stand alone.
 
+#include "render/CornerTable.h"
 #include "render/Material.h"
 #include "render/ObjLoader.h"
 #include "render/TokenScanner.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -375,7 +377,8 @@ TEST(ObjReader, ScannerConvertsAsTheCLibraryDoes)
                            "-1/+2/3 4/5/6 7/8/9", "2147483648/1/1 1/1/1 1/1/1", "99999999999999999999/1/1 1/1/1 1/1/1",
                            "1 / 2/3 4/5/6 7/8/9", "  \t\n1/2/3\n4/5/6\n7/8/9", "1/2/3 - 4/5/6",
                            "123456789/1/1 1234567890/2/2 3/3/3", "                    1/2/3 4/5/6 7/8/9",
-                           "12345678/1234567/1 1/22/333 4444/55555/666666", "0/00000000/08 1/2/3 4/5/6"};
+                           "12345678/1234567/1 1/22/333 4444/55555/666666", "0/00000000/08 1/2/3 4/5/6",
+                           "999999999/1/1 4294967297/2/2 -999999999/3/3", "1/2/3 4/5/6 7/8/9x"};
     for (const char* text : faces) {
       for (const std::string& input : {std::string(text), text + room}) {
         SCOPED_TRACE(input);
@@ -469,6 +472,53 @@ TEST(ObjReader, ModelsWithSeamsAndFlatShadingLoadInBoundedMemory)
         std::remove(path.c_str());
         EXPECT_EQ(result.exitCode, 0) << result.errors;
         EXPECT_EQ(result.output, std::to_string(c.vertices) + " " + std::to_string(c.triangles) + "\n");
+    }
+}
+
+// The vertex lookup goes by position first and moves a position's vertices into a hash
+// table once they crowd it; a table shared by all meshes of a file is cleared between
+// them. Whatever path a corner takes, the vertices and indices must be those of a plain
+// map of triples numbering vertices in order of first use.
+TEST(ObjReader, VertexLookupAgreesWithAMapOfTriples)
+{
+    // A fan of 100 triangles round position 1, each with its own normal: 100 vertices on
+    // one position, far past a walk's length. Each material goes round it twice, and the
+    // three materials share one table, which is reused after a crowded position.
+    std::string fan = "v 0 0 0\nvt 0 0\nvt 1 0\nvt 0 1\n";
+    for (int i = 0; i < 101; ++i)
+        fan += "v " + std::to_string(std::cos(i * 0.06)) + " 0 " + std::to_string(std::sin(i * 0.06)) + "\n";
+    for (int i = 0; i < 100; ++i)
+        fan += "vn 0 1 " + std::to_string(i) + "\n";
+    for (int pass = 0; pass < 3; ++pass) {
+        fan += pass == 0 ? "usemtl A\n" : pass == 1 ? "usemtl B\n" : "usemtl C\n";
+        for (int k = 0; k < 200; ++k) { // round the fan twice: the second time finds every corner
+            const int i = k % 100;
+            const int normal = pass == 2 ? 100 - i : i + 1;
+            fan += "f 1/1/" + std::to_string(normal) + " " + std::to_string(i + 2) + "/2/" + std::to_string(normal) +
+                   " " + std::to_string(i + 3) + "/3/" + std::to_string((i % 7) + 1) + "\n";
+        }
+    }
+    const ObjContents contents = readText(fan);
+    ASSERT_EQ(contents.facesByMaterial.size(), 3u);
+    CornerTable shared(contents.positions.size());
+    for (const char* material : {"A", "B", "C", "A"}) {
+        SCOPED_TRACE(material);
+        std::map<std::array<int32_t, 3>, uint32_t> numberOf;
+        std::vector<uint32_t> expected;
+        for (const FaceRange& range : facesOf(contents, material))
+            for (size_t f = range.begin; f < range.end; ++f)
+                for (int c = 0; c < 3; ++c) {
+                    const FaceRecord& face = contents.faces[f];
+                    const std::array<int32_t, 3> key{face[c * 3], face[c * 3 + 1], face[c * 3 + 2]};
+                    expected.push_back(numberOf.emplace(key, static_cast<uint32_t>(numberOf.size())).first->second);
+                }
+        const MeshData alone = buildMeshData(contents, facesOf(contents, material));
+        const MeshData withShared = buildMeshData(contents, facesOf(contents, material), shared);
+        EXPECT_EQ(alone.indices, expected);
+        EXPECT_EQ(withShared.indices, expected);
+        EXPECT_EQ(withShared.positions.size(), numberOf.size());
+        EXPECT_EQ(withShared.normals, alone.normals);
+        EXPECT_EQ(withShared.tangents, alone.tangents);
     }
 }
 
