@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "render/ParticleSystem.h"
 #include "render/Shader.h"
+#include "render/SharedTextures.h"
 #include "world/Battery.h"
 #include "world/Button3D.h"
 #include "world/ButtonPanel.h"
@@ -110,6 +111,7 @@ Object3D* makeItem(const std::string& path, const Pose& pose, const std::shared_
 
 void buildScene(const std::string& positionsPath)
 {
+    const SharedTextures sharedTextures;
     std::shared_ptr<Shader> sceneShader =
         std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/phong.frag");
     blurShader = std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/blur.frag");

@@ -2,6 +2,7 @@
 
 #include "app/Fatal.h"
 #include "render/Shader.h"
+#include "render/SharedTextures.h"
 
 #include <stb/stb_image.h>
 
@@ -12,7 +13,7 @@ void loadMap(const std::string& path, bool& has, GLuint& texture)
     if (path.empty())
         return;
     has = true;
-    texture = loadTextureFile(path);
+    texture = SharedTextures::load(path);
 }
 
 // A map's unit keeps whatever was bound before when the map is absent; the shader reads

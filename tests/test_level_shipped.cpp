@@ -8,7 +8,9 @@
 #include "app/Globals.h"
 #include "physics/Actor.h"
 #include "player/Camera.h"
+#include "render/Material.h"
 #include "world/Dynamic3D.h"
+#include "world/Object3D.h"
 
 #include <AL/al.h>
 #include <GLFW/glfw3.h>
@@ -17,6 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
 #include <numbers>
 #include <vector>
 
@@ -105,6 +110,29 @@ protected:
 bool oneOf(ALuint sample, const ALuint (&set)[5])
 {
     return std::find(std::begin(set), std::end(set), sample) != std::end(set);
+}
+
+// Every copy of a model reads its material library again, and many libraries name the
+// same pictures; the level still holds one texture per picture file, not one per use.
+TEST_F(ShippedLevelTest, EachPictureFileBecomesOneTexture)
+{
+    std::set<GLuint> textures;
+    size_t uses = 0;
+    for (const Object3D* object : objects)
+        for (const Mesh& mesh : object->meshes)
+            for (const auto& [has, name] : {std::pair{mesh.material->hasDiffuseTextureMap, mesh.material->diffuseTextureMap},
+                                            std::pair{mesh.material->hasNormalTextureMap, mesh.material->normalTextureMap}})
+                if (has) {
+                    textures.insert(name);
+                    ++uses;
+                }
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator("assets/objects/textures"))
+        files.insert(entry.path().filename().string());
+    EXPECT_GT(uses, 2 * files.size()) << "the level names its pictures many times over";
+    EXPECT_LE(textures.size(), files.size());
+    for (GLuint texture : textures)
+        EXPECT_TRUE(glIsTexture(texture)) << texture;
 }
 
 TEST_F(ShippedLevelTest, ThePlayerWalksFromTheStartIntoEveryRoomThatNeedsNoKey)

@@ -4,6 +4,7 @@
 #include "render/Mesh.h"
 #include "render/ObjLoader.h"
 #include "render/Shader.h"
+#include "render/SharedTextures.h"
 #include "support/GlContext.h"
 #include "test_render_fixtures.h"
 
@@ -252,6 +253,41 @@ TEST_F(MeshTest, TexturesUploadByChannelCount)
         glBindTexture(GL_TEXTURE_2D, 0);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
+    std::filesystem::remove_all(directory);
+}
+
+// Materials made while a level loads share one texture per picture file; made on their
+// own, each loads its maps afresh.
+TEST_F(MeshTest, MaterialsShareTexturesOnlyWhileALoadingScopeLives)
+{
+    const std::string directory = makeTempDirectory();
+    const std::string wood = writePng(directory + "wood.png", 4, 4, 3);
+    const std::string steel = writePng(directory + "steel.png", 4, 4, 3);
+    auto withDiffuse = [](const std::string& path, const std::string& normal = "") {
+        return Material(glm::vec3(0.2f), glm::vec3(0.8f), glm::vec3(1.0f), 0.0f, 1.0f, "", path, "", "", normal);
+    };
+    GLuint shared = 0;
+    {
+        const SharedTextures scope;
+        const Material first = withDiffuse(wood, steel);
+        const Material second = withDiffuse(wood, wood);
+        const Material other = withDiffuse(steel);
+        shared = first.diffuseTextureMap;
+        EXPECT_EQ(second.diffuseTextureMap, shared);
+        EXPECT_EQ(second.normalTextureMap, shared) << "the same file under another map kind";
+        EXPECT_EQ(other.diffuseTextureMap, first.normalTextureMap);
+        EXPECT_NE(other.diffuseTextureMap, shared);
+        {
+            const SharedTextures inner; // a nested scope starts empty and ends without harm
+            EXPECT_NE(withDiffuse(wood).diffuseTextureMap, shared);
+        }
+        EXPECT_EQ(withDiffuse(wood).diffuseTextureMap, shared) << "the outer scope is back";
+    }
+    const Material afterwards = withDiffuse(wood);
+    EXPECT_NE(afterwards.diffuseTextureMap, shared);
+    EXPECT_NE(withDiffuse(wood).diffuseTextureMap, afterwards.diffuseTextureMap);
+    EXPECT_TRUE(glIsTexture(shared));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     std::filesystem::remove_all(directory);
 }
 
