@@ -1,6 +1,7 @@
 #include "player/GuiComponent.h"
 
 #include "app/Fatal.h"
+#include "render/Mipmaps.h"
 #include "render/Shader.h"
 
 #include <stb/stb_image.h>
@@ -23,11 +24,9 @@ GLuint loadPicture(const std::string& path)
         fatalError("Failed to load texture from: " + path);
 
     if (channels == 3)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+        uploadMipmapped(GL_RGB8, GL_RGB, channels, width, height, pixels);
     else if (channels == 4)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    if (channels == 3 || channels == 4)
-        glGenerateMipmap(GL_TEXTURE_2D); // mipmaps of a texture without an image are a GL error
+        uploadMipmapped(GL_RGBA8, GL_RGBA, channels, width, height, pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 

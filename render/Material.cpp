@@ -1,6 +1,7 @@
 #include "render/Material.h"
 
 #include "app/Fatal.h"
+#include "render/Mipmaps.h"
 #include "render/Shader.h"
 #include "render/SharedTextures.h"
 
@@ -107,10 +108,8 @@ GLuint loadTextureFile(const std::string& path)
     case 4: internalFormat = GL_RGBA8; format = GL_RGBA; break;
     default: break; // grey with alpha has no upload: the texture stays without an image
     }
-    if (format != 0) {
-        glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
-        glGenerateMipmap(GL_TEXTURE_2D);
-    }
+    if (format != 0)
+        uploadMipmapped(internalFormat, format, channels, width, height, pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 

@@ -2,6 +2,7 @@
 
 #include "render/Material.h"
 #include "render/Mesh.h"
+#include "render/Mipmaps.h"
 #include "render/ObjLoader.h"
 #include "render/Shader.h"
 #include "render/SharedTextures.h"
@@ -289,6 +290,66 @@ TEST_F(MeshTest, MaterialsShareTexturesOnlyWhileALoadingScopeLives)
     EXPECT_TRUE(glIsTexture(shared));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     std::filesystem::remove_all(directory);
+}
+
+// Each level is a box filter of the one above, odd edges folded in, down to 1x1; and the
+// chain is whole, or linear-mipmap-linear sampling would read black.
+TEST(Mipmaps, EachLevelAveragesTheOneAbove)
+{
+    struct Case {
+        int width, height, channels;
+        std::vector<uint8_t> pixels;
+        std::vector<uint8_t> half;
+    };
+    const Case cases[] = {
+        {2, 2, 1, {0, 10, 20, 31}, {15}},
+        {3, 3, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {5}}, // the odd row and column join the single texel
+        {4, 1, 2, {0, 100, 2, 200, 10, 0, 20, 0}, {1, 150, 15, 0}},
+        {1, 3, 1, {9, 0, 3}, {4}},
+        {5, 2, 1, {0, 4, 8, 12, 16, 0, 4, 8, 12, 16}, {2, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_EQ(halveImage(c.pixels.data(), c.width, c.height, c.channels), c.half);
+    }
+}
+
+TEST_F(MeshTest, UploadedChainIsWholeAndLeavesTheAlignmentAsItWas)
+{
+    // 7x5 RGB: rows of 21 bytes, which an alignment of 4 would misread.
+    std::vector<uint8_t> pixels(7 * 5 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(i * 7);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    uploadMipmapped(GL_RGB8, GL_RGB, 3, 7, 5, pixels.data());
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 4);
+
+    const int sizes[][2] = {{7, 5}, {3, 2}, {1, 1}};
+    std::vector<uint8_t> expected = pixels;
+    for (int level = 0; level < 3; ++level) {
+        SCOPED_TRACE(level);
+        GLint width = 0, height = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+        EXPECT_EQ(width, sizes[level][0]);
+        EXPECT_EQ(height, sizes[level][1]);
+        std::vector<uint8_t> texels(static_cast<size_t>(width * height * 3));
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+        EXPECT_EQ(texels, expected);
+        if (level < 2)
+            expected = halveImage(expected.data(), sizes[level][0], sizes[level][1], 3);
+    }
+    GLint beyond = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 3, GL_TEXTURE_WIDTH, &beyond);
+    EXPECT_EQ(beyond, 0) << "the chain ends at 1x1";
+    glDeleteTextures(1, &texture);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST(RenderFatal, UndecodablePictureEndsTheProgram)

@@ -357,7 +357,12 @@ void paintGhost(Canvas& c)
 
 Canvas screen(const Font& font, Ending ending, const char* line, const std::vector<const char*>& notes)
 {
-    const int width = 1920, height = 1080;
+    // The size of the default window. A screen is stretched over the whole window
+    // whatever its size, and every pixel of it is decoded, converted and mipmapped at
+    // start-up; without a GPU that costs about 0.1 s per full-HD screen.
+    const int width = 1280, height = 720;
+    const float s = width / 1920.0f; // the layout below is measured on a 1920-wide screen
+    auto glow = [s](int radius) { return std::max(1, static_cast<int>(std::lround(radius * s))); };
     Canvas c = hallway(width, height, ending);
     if (ending == Ending::GameOver)
         paintGhost(c);
@@ -365,15 +370,16 @@ Canvas screen(const Font& font, Ending ending, const char* line, const std::vect
     const glm::vec4 glowColour = ending == Ending::GameOver  ? rgba(0.6f, 0.0f, 0.0f, 0.7f)
                                  : ending == Ending::Start ? rgba(1.0f, 0.6f, 0.25f, 0.35f)
                                                            : rgba(0.6f, 0.8f, 1.0f, 0.4f);
-    drawText(c, renderText(font, "DUSKHALL", 160.0f, 0.22f), width * 0.5f, 290.0f, titleColour, 14, glowColour);
-    drawText(c, renderText(font, line, 46.0f, 0.02f), width * 0.5f, 965.0f, rgba(0.78f, 0.78f, 0.76f), 6,
+    drawText(c, renderText(font, "DUSKHALL", 160.0f * s, 0.22f), width * 0.5f, 290.0f * s, titleColour, glow(14),
+             glowColour);
+    drawText(c, renderText(font, line, 46.0f * s, 0.02f), width * 0.5f, 965.0f * s, rgba(0.78f, 0.78f, 0.76f), glow(6),
              rgba(0.0f, 0.0f, 0.0f, 0.8f));
     // What the keys do (the start) or how to leave (the endings), below the doorway.
-    float baseline = 790.0f;
+    float baseline = 790.0f * s;
     for (const char* note : notes) {
-        drawText(c, renderText(font, note, 38.0f, 0.02f), width * 0.5f, baseline, rgba(0.72f, 0.72f, 0.7f), 5,
-                 rgba(0.0f, 0.0f, 0.0f, 0.85f));
-        baseline += 55.0f;
+        drawText(c, renderText(font, note, 38.0f * s, 0.02f), width * 0.5f, baseline, rgba(0.72f, 0.72f, 0.7f),
+                 glow(5), rgba(0.0f, 0.0f, 0.0f, 0.85f));
+        baseline += 55.0f * s;
     }
     return c;
 }
