@@ -9,10 +9,12 @@
 //   sphere: a flat-shaded 256x128 uv sphere, about four vertices per position (5 MB);
 //   grid:   a smooth 200x200 height field in four materials with a uv seam every fourth
 //           column, about 1.25 vertices per position (7 MB).
-// Each benchmark runs the two readers in turns on one model, so both see the machine in
+// Each benchmark runs the readers in turns on one model, so all see the machine in
 // the same state; its counters give each one's median CPU milliseconds (readObjTriangles
-// as well), the speed-up (how
-// many times faster ours is) and both vertex counts, which must agree.
+// as well), the speed-up (how many times faster ours is) and the vertex counts, which
+// must agree. The reference runs twice: de-duplicating through the usual hash map
+// (tinyobj_dedup_ms, speedup) and through our reader's own lookup table
+// (tinyobj_table_ms, speedup_same_lookup), so the reading itself is compared too.
 
 #include "render/CornerKey.h"
 #include "render/CornerTable.h"
@@ -58,9 +60,31 @@ void prepare(const Model& model)
     std::filesystem::rename(partial, model.path);
 }
 
+// The two ways the reference finds a corner's vertex: the usual hash map over the whole
+// (position, uv, normal) triple, and the position-first table our reader uses, so the
+// comparison can be read with the lookup held equal as well.
+struct HashMapLookup {
+    explicit HashMapLookup(size_t, size_t faces) { map.reserve(faces / 2); }
+    uint32_t find(const CornerKey& key) const
+    {
+        const auto found = map.find(key);
+        return found == map.end() ? CornerTable::none : found->second;
+    }
+    void add(const CornerKey& key, uint32_t vertex) { map.emplace(key, vertex); }
+    tsl::robin_map<CornerKey, uint32_t, CornerHash> map;
+};
+
+struct PositionTableLookup {
+    explicit PositionTableLookup(size_t positions, size_t) : table(positions) {}
+    uint32_t find(const CornerKey& key) const { return table.find(key); }
+    void add(const CornerKey& key, uint32_t vertex) { table.add(key, vertex); }
+    CornerTable table;
+};
+
 // The de-duplication loadObj does, over tinyobjloader's lists: one vertex per distinct
 // (position, uv, normal) triple within a material, indices, and tangents summed over the
-// triangles sharing a vertex, through the same vertex map key and hash as ours.
+// triangles sharing a vertex.
+template <typename Lookup>
 size_t tinyLoadAndDeduplicate(const char* path)
 {
     tinyobj::ObjReaderConfig config;
@@ -87,8 +111,8 @@ size_t tinyLoadAndDeduplicate(const char* path)
         if (group.empty())
             continue;
         MeshData data;
-        tsl::robin_map<CornerKey, uint32_t, CornerHash> vertexOf;
-        vertexOf.reserve(group.size() / 2);
+        // Positions are 1-based in the key, as in the file.
+        Lookup vertexOf(attrib.vertices.size() / 3, group.size());
         for (const tinyobj::index_t* corners : group) {
             glm::vec3 p[3];
             glm::vec2 t[3];
@@ -100,17 +124,19 @@ size_t tinyLoadAndDeduplicate(const char* path)
             const glm::vec2 d1 = t[1] - t[0], d2 = t[2] - t[0];
             const glm::vec3 tangent = (1.0f / (d1.x * d2.y - d2.x * d1.y)) * (e1 * d2.y - e2 * d1.y);
             for (int c = 0; c < 3; ++c) {
-                const CornerKey key{corners[c].vertex_index, corners[c].texcoord_index, corners[c].normal_index};
-                const auto [found, isNew] = vertexOf.try_emplace(key, static_cast<uint32_t>(data.positions.size()));
-                if (isNew) {
+                const CornerKey key{corners[c].vertex_index + 1, corners[c].texcoord_index, corners[c].normal_index};
+                uint32_t vertex = vertexOf.find(key);
+                if (vertex == CornerTable::none) {
+                    vertex = static_cast<uint32_t>(data.positions.size());
+                    vertexOf.add(key, vertex);
                     data.positions.push_back(p[c]);
                     data.uvs.push_back(t[c]);
-                    data.normals.push_back(vec3(attrib.normals, key.normal));
+                    data.normals.push_back(vec3(attrib.normals, corners[c].normal_index));
                     data.tangents.push_back(tangent);
                 } else {
-                    data.tangents[found->second] += tangent;
+                    data.tangents[vertex] += tangent;
                 }
-                data.indices.push_back(found->second);
+                data.indices.push_back(vertex);
             }
         }
         vertices += data.positions.size();
@@ -157,10 +183,12 @@ void inTurns(benchmark::State& state, const Model& model)
         vertices = work();
         return threadMilliseconds() - start;
     };
-    std::vector<double> ours, triangles, tiny;
-    size_t ourVertices = 0, tinyVertices = 0, ignored = 0;
+    std::vector<double> ours, triangles, tiny, tinyTable;
+    size_t ourVertices = 0, tinyVertices = 0, tinyTableVertices = 0, ignored = 0;
     for (auto _ : state) {
-        tiny.push_back(timed([&] { return tinyLoadAndDeduplicate(model.path); }, tinyVertices));
+        tiny.push_back(timed([&] { return tinyLoadAndDeduplicate<HashMapLookup>(model.path); }, tinyVertices));
+        tinyTable.push_back(
+            timed([&] { return tinyLoadAndDeduplicate<PositionTableLookup>(model.path); }, tinyTableVertices));
         triangles.push_back(timed([&] { return readObjTriangles(model.path).positions.size(); }, ignored));
         ours.push_back(timed([&] { return ourLoad(model.path); }, ourVertices));
     }
@@ -169,8 +197,11 @@ void inTurns(benchmark::State& state, const Model& model)
     state.counters["triangles_ms"] = median(triangles);
     state.counters["tinyobj_dedup_ms"] = median(tiny);
     state.counters["speedup"] = median(tiny) / median(ours);
+    state.counters["tinyobj_table_ms"] = median(tinyTable);
+    state.counters["speedup_same_lookup"] = median(tinyTable) / median(ours);
     state.counters["vertices"] = static_cast<double>(ourVertices);
     state.counters["tiny_vertices"] = static_cast<double>(tinyVertices);
+    state.counters["tiny_table_vertices"] = static_cast<double>(tinyTableVertices);
 }
 
 void BM_FlatShadedSphere(benchmark::State& state)
