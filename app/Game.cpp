@@ -4,18 +4,23 @@
 
 #include <GLFW/glfw3.h>
 
-int movementFlags(GLFWwindow* window)
+int movementFlags(const std::function<bool(int key)>& held)
 {
     int flags = 0;
-    if (glfwGetKey(window, GLFW_KEY_W) == GLFW_PRESS)
+    if (held(GLFW_KEY_W))
         flags += 1;
-    if (glfwGetKey(window, GLFW_KEY_S) == GLFW_PRESS)
+    if (held(GLFW_KEY_S))
         flags += 2;
-    if (glfwGetKey(window, GLFW_KEY_A) == GLFW_PRESS)
+    if (held(GLFW_KEY_A))
         flags += 4;
-    if (glfwGetKey(window, GLFW_KEY_D) == GLFW_PRESS)
+    if (held(GLFW_KEY_D))
         flags += 8;
     return flags;
+}
+
+int movementFlags(GLFWwindow* window)
+{
+    return movementFlags([window](int key) { return glfwGetKey(window, key) == GLFW_PRESS; });
 }
 
 int runGame(int argc, char** argv)

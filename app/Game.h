@@ -4,6 +4,10 @@
 // down. Returns the process exit code.
 int runGame(int argc, char** argv);
 
-// Movement keys held this frame: W 1, S 2, A 4, D 8.
+#include <functional>
+
+// Movement keys held this frame: W 1, S 2, A 4, D 8. `held` tells whether the GLFW key
+// with that code is down; the window form asks GLFW.
 struct GLFWwindow;
+int movementFlags(const std::function<bool(int key)>& held);
 int movementFlags(GLFWwindow* window);

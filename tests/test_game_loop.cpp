@@ -4,6 +4,8 @@
 
 #include "test_game_fixture.h"
 
+#include "app/Game.h"
+
 #include "render/FrameComposer.h"
 #include "render/ParticleSystem.h"
 #include "world/Object3D.h"
@@ -13,6 +15,7 @@
 #include <glm/geometric.hpp>
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 namespace {
@@ -120,6 +123,29 @@ TEST_F(GameLoopTest, EachMovementKeyWalksItsOwnWay)
             EXPECT_NE(camera->bobPhase, phase);
         else
             EXPECT_EQ(camera->bobPhase, phase);
+    }
+}
+
+// The keys the real loop reads become the flags the walk above takes.
+TEST(MovementKeys, EachKeyGivesItsOwnFlag)
+{
+    struct Case {
+        std::set<int> held;
+        int flags;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{GLFW_KEY_W}, 1},
+        {{GLFW_KEY_S}, 2},
+        {{GLFW_KEY_A}, 4},
+        {{GLFW_KEY_D}, 8},
+        {{GLFW_KEY_W, GLFW_KEY_D}, 9},
+        {{GLFW_KEY_W, GLFW_KEY_S, GLFW_KEY_A, GLFW_KEY_D}, 15},
+        {{GLFW_KEY_Q, GLFW_KEY_E, GLFW_KEY_LEFT_SHIFT, GLFW_KEY_UP}, 0}, // arrows and Shift do not walk
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(movementFlags([&](int key) { return c.held.count(key) != 0; }), c.flags);
     }
 }
 
