@@ -73,10 +73,17 @@ bool TokenScanner::readToken(std::string_view& token)
 }
 
 // The common case in one pass: an optional sign, digits, and a point with more digits,
-// ending where the general scan below would end too (a blank, a slash, the end, or any
-// character that cannot continue a number). Anything else (an exponent, "0x", "nan",
-// "inf", more than 19 digits, a value the quick rounding cannot promise) leaves the
-// cursor where it was and returns false, and the general path reads it from the start.
+// ending where the general scan below would end too (a blank, a slash, a second point,
+// the end, or any character that cannot continue a number). Anything else (an exponent,
+// "0x", "nan", "inf", more than 19 digits, a value the quick rounding cannot promise)
+// leaves the cursor where it was and returns false, and the general path reads it from
+// the start.
+//
+// Plain decimals are all an exporter writes. Up to 19 digits, the digits form an exact
+// integer m and the value is m / 10^k: one correctly rounded double division, then one
+// rounding to float. That second rounding can only differ from rounding the exact value
+// directly when the double lands exactly halfway between two floats; decimalToFloat
+// refuses that case.
 bool TokenScanner::readPlainDecimal(float& value)
 {
     const char* p = cursor;
@@ -95,8 +102,8 @@ bool TokenScanner::readPlainDecimal(float& value)
     }
     if (digits == 0 || digits > 19)
         return false;
-    // These would carry the number on: an exponent, a second point, or a hexadecimal "0x".
-    if (p != end && (lower(*p) == 'e' || *p == '.' || lower(*p) == 'x'))
+    // These would carry the number on: an exponent, or the "x" of a hexadecimal "0x".
+    if (p != end && (lower(*p) == 'e' || lower(*p) == 'x'))
         return false;
     if (!decimalToFloat(mantissa, fractionDigits, negative, value))
         return false;
@@ -126,7 +133,6 @@ bool TokenScanner::readFloat(float& value)
         cursor = p;
         return false;
     }
-    bool plainDecimal = false; // digits and at most one point, nothing else
     if (lower(*p) == 'n' || lower(*p) == 'i') {
         auto expect = [&](const char* word) {
             for (; *word != '\0'; ++word) {
@@ -170,34 +176,13 @@ bool TokenScanner::readFloat(float& value)
             cursor = p;
             return false;
         }
-        plainDecimal = !hex && !gotExponent;
     }
     cursor = p;
 
-    // Plain decimals are all an exporter writes. Up to 19 digits, the digits form an
-    // exact integer m and the value is m / 10^k: one correctly rounded double division,
-    // then one rounding to float. That second rounding can only differ from rounding the
-    // exact value directly when the double lands exactly halfway between two floats;
-    // that case, exponents and long numbers go to from_chars, which rounds exactly as
-    // strtof does. Infinities, NaNs, hexadecimal and out-of-range values are left to
-    // strtof itself.
+    // What the quick path left: exponents, long numbers and halfway cases go to
+    // from_chars, which rounds exactly as strtof does. Infinities, NaNs, hexadecimal and
+    // out-of-range values are left to strtof itself.
     const char* digits = start + (sign ? 1 : 0);
-    if (plainDecimal && p - digits <= 20) {
-        uint64_t mantissa = 0;
-        int count = 0, fractionDigits = -1;
-        for (const char* q = digits; q != p; ++q) {
-            if (*q == '.') {
-                fractionDigits = 0;
-                continue;
-            }
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*q - '0');
-            ++count;
-            if (fractionDigits >= 0)
-                ++fractionDigits;
-        }
-        if (count > 0 && count <= 19 && decimalToFloat(mantissa, std::max(fractionDigits, 0), *start == '-', value))
-            return true;
-    }
     float converted = 0.0f;
     if (lower(*digits) != 'n' && lower(*digits) != 'i' && !(p - digits > 1 && lower(digits[1]) == 'x')) {
         const auto [stop, error] = std::from_chars(digits, p, converted);
