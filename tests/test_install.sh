@@ -6,7 +6,8 @@
 # comes on screen, Escape ends the game with status 0 and nothing on standard error, and
 # the player's settings file has been made. A second start reads a player's file that
 # asks for a 640x360 window, from XDG_CONFIG_HOME. Neither start writes into the
-# installed tree or the folder it was started from.
+# installed tree or the folder it was started from. Last, the README's uninstall commands
+# remove every installed file.
 #
 # Every wait polls the screen or the process with a generous limit, so a slow machine
 # makes the test slower, never red.
@@ -132,4 +133,12 @@ note "the player's settings gave a 640x360 window"
 
 [ "$(listing)" = "$before" ] || fail "the installed tree changed while the game ran"
 [ -z "$(ls -A "$elsewhere")" ] || fail "the game wrote into the folder it was started from: $(ls -A "$elsewhere")"
+
+# The README's uninstall commands leave no file of the install behind.
+chmod -R u+w "$prefix"
+rm -rf "$prefix/lib/duskhall" "$prefix/share/duskhall"
+rm -f "$prefix/bin/duskhall" "$prefix/share/applications/io.github.duskhall.Duskhall.desktop" \
+      "$prefix/share/metainfo/io.github.duskhall.Duskhall.metainfo.xml" "$prefix"/share/icons/hicolor/*/apps/duskhall.png
+left=$(find "$prefix" ! -type d | head -n 3)
+[ -z "$left" ] || fail "the README's uninstall leaves $left"
 echo "install test passed"
