@@ -63,6 +63,8 @@ int GameDriver::start(int argc, char** argv, const std::function<void(Settings&)
         std::fprintf(stderr, "%s\n", alutGetErrorString(alutGetError()));
         return 1;
     }
+    // The player's volume scales everything heard at once: the listener's gain.
+    alListenerf(AL_GAIN, settings.volume);
     startAmbientSound();
     initPhysics();
 

@@ -37,6 +37,14 @@ Settings readSettingsFile(const std::string& path)
     // Any finite brightness is meaningful to the shaders, even zero (a dark flashlight).
     const float brightness = static_cast<float>(reader.GetReal("camera", "brightness", defaults.brightness));
     result.brightness = std::isfinite(brightness) ? brightness : defaults.brightness;
+
+    const float sensitivity =
+        static_cast<float>(reader.GetReal("controls", "mouse_sensitivity", defaults.mouseSensitivity));
+    result.mouseSensitivity =
+        sensitivity > 0.0f && sensitivity <= maxMouseSensitivity ? sensitivity : defaults.mouseSensitivity;
+    result.invertY = reader.GetBoolean("controls", "invert_y", defaults.invertY);
+    const float volume = static_cast<float>(reader.GetReal("audio", "volume", defaults.volume));
+    result.volume = volume >= 0.0f && volume <= 1.0f ? volume : defaults.volume;
     return result;
 }
 

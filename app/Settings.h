@@ -10,6 +10,12 @@ struct Settings {
     bool fullscreen = false;
     float fov = 50.0f;
     float brightness = 1.0f;
+
+    // Player settings beyond the window and camera; the defaults are the game's fixed
+    // behaviour without them.
+    float mouseSensitivity = 0.1f; // [controls] mouse_sensitivity: degrees of turn per cursor unit
+    bool invertY = false;          // [controls] invert_y: moving the mouse up looks down
+    float volume = 1.0f;           // [audio] volume: the listener's gain, 0 (silent) to 1
 };
 
 extern Settings settings;
@@ -18,6 +24,9 @@ extern Settings settings;
 // clock, so they fall back to the defaults instead of being stored as read.
 constexpr uint32_t maxWindowSide = 16384;
 constexpr uint32_t maxRefreshRate = 1000;
+// Ten degrees per cursor unit already turns a full circle in 36 units; beyond that, and
+// at zero or below, the view cannot be aimed.
+constexpr float maxMouseSensitivity = 10.0f;
 
 // Reads "assets/settings.ini" into the global record; anything missing or unusable
 // silently keeps its default.

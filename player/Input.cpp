@@ -1,6 +1,7 @@
 #include "player/Input.h"
 
 #include "app/Globals.h"
+#include "app/Settings.h"
 #include "player/Camera.h"
 #include "player/Gui.h"
 #include "player/Interaction.h"
@@ -12,7 +13,6 @@ bool cheatUsed = false;
 
 namespace {
 
-constexpr float degreesPerCursorUnit = 0.1f;
 constexpr float pitchLimit = 89.0f; // straight up or down would make the view's right vector degenerate
 
 void useCheat()
@@ -62,9 +62,9 @@ void cursorPositionCallback(GLFWwindow* /*window*/, double x, double y)
         lastCursorY = cursorY;
         firstCursorEvent = false;
     }
-    // Screen y grows downwards, pitch upwards.
-    const float dx = (cursorX - lastCursorX) * degreesPerCursorUnit;
-    const float dy = (lastCursorY - cursorY) * degreesPerCursorUnit;
+    // Screen y grows downwards, pitch upwards; an inverted view turns the other way.
+    const float dx = (cursorX - lastCursorX) * settings.mouseSensitivity;
+    const float dy = (lastCursorY - cursorY) * settings.mouseSensitivity * (settings.invertY ? -1.0f : 1.0f);
     lastCursorX = cursorX;
     lastCursorY = cursorY;
 

@@ -100,3 +100,28 @@ TEST(ContentDeterminism, WholeAssetTreeIsUnderFortyMegabytes)
     EXPECT_LT(total, 40u * 1000u * 1000u) << total << " bytes";
     EXPECT_GT(total, 0u);
 }
+
+TEST(ContentDeterminism, DesktopIconsAreTheWindowIconsRecipeAtEachSize)
+{
+    if (!fs::exists(kGenerator))
+        GTEST_SKIP() << "the asset generator is not built (DUSKHALL_TOOLS=OFF)";
+    const fs::path committedIcons = fs::path(DUSKHALL_SOURCE_DIR) / "dist/icons";
+    ScratchDir scratch;
+    const ChildResult run = runProgram({kGenerator.string(), "--icons", scratch.path.string()}, DUSKHALL_SOURCE_DIR);
+    ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
+    const auto generated = readTree(scratch.path);
+    const auto committed = readTree(committedIcons);
+    ASSERT_FALSE(generated.empty());
+    for (const auto& [relative, bytes] : generated) {
+        const auto other = committed.find(relative);
+        EXPECT_TRUE(other != committed.end() && other->second == bytes)
+            << relative << " in dist/icons is not what the generator writes";
+    }
+    for (const auto& entry : committed)
+        EXPECT_TRUE(generated.count(entry.first)) << entry.first << " is in dist/icons but no longer generated";
+
+    // The desktop's 128-pixel icon and the window's icon are one picture.
+    const auto icon128 = generated.find("hicolor/128x128/apps/duskhall.png");
+    ASSERT_NE(icon128, generated.end());
+    EXPECT_TRUE(icon128->second == readBytes(kAssets / "icon.png"));
+}

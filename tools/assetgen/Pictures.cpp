@@ -2,8 +2,9 @@
 #include "PictureCanvas.h"
 
 #include <cmath>
-#include <vector>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 // The HUD icons, the three full-window screens, the particle pictures and the window
 // icon. Icons are drawn on transparent ground with a dark rim so they read over any part
@@ -212,20 +213,32 @@ Canvas handPicture()
     return c;
 }
 
-Canvas windowIcon()
+// The shapes are laid out on a 128-unit grid and scaled to the size asked for, so the
+// window icon and the desktop's icon sizes are one drawing; at 128 pixels the scale is
+// exactly 1 and nothing is rounded differently.
+Canvas windowIcon(int size = 128)
 {
     // A dark hall with a lit doorway at its end.
-    Canvas c(128, 128);
-    auto tile = [](glm::vec2 p) { return roundedBoxDistance(p, {64.0f, 64.0f}, {60.0f, 60.0f}, 18.0f); };
+    Canvas c(size, size);
+    const float scale = static_cast<float>(size) / 128.0f;
+    auto grid = [scale](glm::vec2 p) { return p / scale; };
+    auto tile = [&](glm::vec2 p) { return roundedBoxDistance(grid(p), {64.0f, 64.0f}, {60.0f, 60.0f}, 18.0f) * scale; };
     const glm::vec2 door(64.0f, 68.0f);
-    paintShaded(c, tile, [&](glm::vec2 p) {
+    paintShaded(c, tile, [&](glm::vec2 pixel) {
+        const glm::vec2 p = grid(pixel);
         const float glow = std::exp(-glm::length((p - door) * glm::vec2(1.0f, 0.8f)) / 26.0f);
         const float floor = p.y > 92.0f ? std::exp(-std::abs(p.x - 64.0f) / (8.0f + (p.y - 92.0f) * 1.2f)) : 0.0f;
         const glm::vec3 base(0.05f, 0.06f, 0.08f);
         return glm::vec4(base + glm::vec3(0.9f, 0.55f, 0.25f) * (0.5f * glow + 0.45f * floor), 1.0f);
     });
-    paint(c, [&](glm::vec2 p) { return roundedBoxDistance(p, door, {12.0f, 24.0f}, 2.0f); }, rgba(1.0f, 0.8f, 0.5f));
-    paint(c, [](glm::vec2 p) { return std::abs(roundedBoxDistance(p, {64.0f, 64.0f}, {58.0f, 58.0f}, 16.0f)) - 1.2f; },
+    paint(c, [&](glm::vec2 p) { return roundedBoxDistance(grid(p), door, {12.0f, 24.0f}, 2.0f) * scale; },
+          rgba(1.0f, 0.8f, 0.5f));
+    // The frame line keeps at least half a pixel of width, or the smallest sizes lose it.
+    const float frameHalfWidth = std::max(1.2f * scale, 0.5f);
+    paint(c,
+          [&](glm::vec2 p) {
+              return std::abs(roundedBoxDistance(grid(p), {64.0f, 64.0f}, {58.0f, 58.0f}, 16.0f) * scale) - frameHalfWidth;
+          },
           rgba(0.35f, 0.38f, 0.45f, 0.8f));
     return c;
 }
@@ -385,6 +398,14 @@ Canvas screen(const Font& font, Ending ending, const char* line, const std::vect
 }
 
 } // namespace
+
+void generateDesktopIcons(const std::filesystem::path& root)
+{
+    for (const int size : desktopIconSizes) {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        writePng(root / "hicolor" / folder / "apps" / "duskhall.png", windowIcon(size));
+    }
+}
 
 void generatePictures(const std::filesystem::path& root)
 {

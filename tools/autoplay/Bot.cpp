@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr float degreesPerCursorUnit = 0.1f; // the cursor callback's sensitivity
 constexpr float aimDistance = 1.2f;          // eye to aim point when clicking; the ray reaches 1.5
 constexpr float lowCharge = 8.0f;            // seconds of light left when the bot reloads
 constexpr double arrival = 0.12;             // metres from a route place that count as there
@@ -214,9 +213,11 @@ void Bot::look(float yawDegrees, float pitchDegrees)
     const float dPitch = std::clamp(pitchDegrees, -89.0f, 89.0f) - camera->pitch;
     if (std::abs(dYaw) < 1e-3f && std::abs(dPitch) < 1e-3f)
         return;
-    // Yaw grows with x, pitch with falling y; the callback keeps the last position.
-    cursorX = static_cast<double>(lastCursorX) + static_cast<double>(dYaw / degreesPerCursorUnit);
-    cursorY = static_cast<double>(lastCursorY) - static_cast<double>(dPitch / degreesPerCursorUnit);
+    // Yaw grows with x, pitch with falling y (rising y when the player inverts the view),
+    // at the player's turn rate; the callback keeps the last position.
+    const float pitchUnits = dPitch / settings.mouseSensitivity * (settings.invertY ? -1.0f : 1.0f);
+    cursorX = static_cast<double>(lastCursorX) + static_cast<double>(dYaw / settings.mouseSensitivity);
+    cursorY = static_cast<double>(lastCursorY) - static_cast<double>(pitchUnits);
     driver.sendCursor(cursorX, cursorY);
 }
 

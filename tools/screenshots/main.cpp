@@ -28,7 +28,6 @@ namespace {
 constexpr int width = 640;
 constexpr int height = 360;
 constexpr float frameTime = 1.0f / 30.0f;
-constexpr float degreesPerCursorUnit = 0.1f; // the cursor callback's turn rate
 
 GameDriver game;
 
@@ -44,7 +43,9 @@ void look(float yaw, float pitch)
         game.sendCursor(lastCursorX, lastCursorY);
     const float turn = std::remainder(yaw - camera->yaw, 360.0f);
     const float tilt = pitch - camera->pitch;
-    game.sendCursor(lastCursorX + turn / degreesPerCursorUnit, lastCursorY - tilt / degreesPerCursorUnit);
+    // At the player's turn rate, and upside down when the player inverts the view.
+    const float tiltUnits = tilt / settings.mouseSensitivity * (settings.invertY ? -1.0f : 1.0f);
+    game.sendCursor(lastCursorX + turn / settings.mouseSensitivity, lastCursorY - tiltUnits);
 }
 
 bool walkTo(glm::vec3 target)

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Installs the game from a build folder into a scratch prefix (with a blank in its name,
+# so every path on the way must be quoted), checks what was installed and validates the
+# menu entry and the software-centre file with their own tools. Then starts the installed
+# launcher by its command name from an unrelated folder, as a player would: the level
+# comes on screen, Escape ends the game with status 0 and nothing on standard error, and
+# the player's settings file has been made. A second start reads a player's file that
+# asks for a 640x360 window, from XDG_CONFIG_HOME. Neither start writes into the
+# installed tree or the folder it was started from. Last, the README's uninstall commands
+# remove every installed file.
+#
+# Every wait polls the screen or the process with a generous limit, so a slow machine
+# makes the test slower, never red.
+set -u
+build=$1
+source=$(cd "$(dirname "$0")/.." && pwd)
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+export ALSOFT_DRIVERS=null
+scratch=$(mktemp -d)
+prefix="$scratch/the prefix"
+pid=""
+fail() { echo "FAIL: $*"; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
+note() { echo "[$SECONDS s] $*"; }
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"; }
+trap cleanup EXIT
+
+# --- the install -----------------------------------------------------------------------
+cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
+  fail "install failed: $(cat "$scratch/install.log")"
+app=io.github.duskhall.Duskhall
+for f in bin/duskhall lib/duskhall/duskhall; do
+  [ -x "$prefix/$f" ] || fail "$f is not installed as a program"
+done
+for f in share/duskhall/assets/settings.ini share/duskhall/assets/positions.ini share/duskhall/assets/icon.png \
+         share/duskhall/assets/gui/Roboto-Regular.ttf share/duskhall/assets/shaders \
+         "share/applications/$app.desktop" "share/metainfo/$app.metainfo.xml"; do
+  [ -e "$prefix/$f" ] || fail "$f is not installed"
+done
+# The installed data is the run-time tree as it is in the repository, nothing more.
+diff -r "$source/assets" "$prefix/share/duskhall/assets" >/dev/null || fail "the installed assets differ from assets/"
+stray=$(find "$prefix" -name '*.cpp' -o -name '*.h' -o -name 'CMakeLists.txt' | head -n 3)
+[ -z "$stray" ] || fail "sources installed: $stray"
+for size in 16 22 24 32 48 64 128 256 512; do
+  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/duskhall.png"
+  [ -f "$icon" ] || fail "no ${size}x${size} icon"
+  [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "the ${size}x${size} icon has another size"
+done
+note "installed"
+
+# --- the desktop files, as the desktop's own tools read them ---------------------------
+desktop-file-validate "$prefix/share/applications/$app.desktop" || fail "desktop-file-validate"
+# The entry starts the launcher by its full path; the prefix's blank is quoted.
+grep -qxF "Exec=\"$prefix/bin/duskhall\"" "$prefix/share/applications/$app.desktop" ||
+  fail "Exec line: $(grep '^Exec=' "$prefix/share/applications/$app.desktop")"
+appstreamcli validate --no-net "$prefix/share/metainfo/$app.metainfo.xml" || fail "appstreamcli validate"
+# The screenshots named are the README's pictures.
+shots=$(grep -o 'docs/[A-Za-z0-9_-]*\.png' "$prefix/share/metainfo/$app.metainfo.xml")
+[ -n "$shots" ] || fail "no screenshots in the metainfo"
+for shot in $shots; do
+  [ -f "$source/$shot" ] || fail "$shot is not in the repository"
+  grep -qF "($shot)" "$source/README.md" || fail "$shot is not one of the README's pictures"
+done
+note "desktop entry and metainfo valid"
+
+# --- starting the installed game --------------------------------------------------------
+# The installed tree is made read-only as a system's is; its listing must not change.
+chmod -R a-w "$prefix"
+listing() { find "$prefix" -printf '%p %s %m %T@\n' | sort; }
+before=$(listing)
+home="$scratch/home"
+elsewhere="$scratch/somewhere else"
+mkdir -p "$home" "$elsewhere"
+
+# Starts the launcher as `duskhall` from the unrelated folder with the given extra
+# environment; sets pid, window and the log paths.
+start() {
+  (cd "$elsewhere" && exec env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME HOME="$home" PATH="$prefix/bin:$PATH" "$@" \
+     duskhall </dev/null >"$scratch/out.log" 2>"$scratch/err.log") &
+  pid=$!
+  window=$(timeout 120 xdotool search --all --sync --pid "$pid" --name '^Duskhall$' | head -n 1)
+  [ -n "$window" ] || fail "no window titled Duskhall: $(cat "$scratch/out.log" "$scratch/err.log")"
+}
+
+# The start picture is dark in its top-left corner; the HUD's battery icon lights it.
+await_level() {
+  for _ in $(seq 240); do
+    kill -0 "$pid" 2>/dev/null || fail "the game ended while loading: $(cat "$scratch/out.log" "$scratch/err.log")"
+    lit=$(import -window "$window" miff:- 2>/dev/null |
+          convert - -crop 64x64+0+0 +repage -colorspace gray -threshold 25% -format '%[fx:round(mean*4096)]' info: \
+          2>/dev/null || echo 0)
+    [ "${lit:-0}" -gt 200 ] && return
+    sleep 0.5
+  done
+  fail "the level never came on screen"
+}
+
+quit_cleanly() {
+  xdotool windowfocus "$window" 2>/dev/null
+  xdotool key --window "$window" Escape
+  for _ in $(seq 3000); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "Escape did not end the game"
+  wait "$pid"; status=$?
+  pid=""
+  [ "$status" -eq 0 ] || fail "the game exited with $status: $(cat "$scratch/out.log" "$scratch/err.log")"
+  # OpenAL Soft's complaint about a device left open at exit is the sound shutdown's to
+  # mend, not the install's; this filter goes once the game closes its device.
+  errors=$(grep -vxF 'AL lib: (EE) alc_cleanup: 1 device not closed' "$scratch/err.log")
+  [ -z "$errors" ] || fail "standard error: $errors"
+  grep -q "GL ERROR DETECTED" "$scratch/out.log" && fail "GL errors: $(cat "$scratch/out.log")"
+}
+
+window_size() { xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}'; }
+
+start
+[ "$(window_size)" = "1280x720" ] || fail "the first window is $(window_size), expected the shipped 1280x720"
+await_level
+note "level on screen"
+quit_cleanly
+note "ended with Escape"
+mine="$home/.config/duskhall/settings.ini"
+{ [ -f "$mine" ] && [ -w "$mine" ]; } || fail "no writable settings file of the player's at ~/.config/duskhall"
+cmp -s "$mine" "$source/assets/settings.ini" || fail "the player's first settings file is not the shipped one"
+
+# A player's file in XDG_CONFIG_HOME asking for a smaller window.
+config="$scratch/config"
+mkdir -p "$config/duskhall"
+printf '[window]\nwidth = 640\nheight = 360\n' >"$config/duskhall/settings.ini"
+start XDG_CONFIG_HOME="$config"
+[ "$(window_size)" = "640x360" ] || fail "with the player's 640x360 file the window is $(window_size)"
+await_level
+quit_cleanly
+note "the player's settings gave a 640x360 window"
+
+[ "$(listing)" = "$before" ] || fail "the installed tree changed while the game ran"
+[ -z "$(ls -A "$elsewhere")" ] || fail "the game wrote into the folder it was started from: $(ls -A "$elsewhere")"
+
+# The README's uninstall commands leave no file of the install behind.
+chmod -R u+w "$prefix"
+rm -rf "$prefix/lib/duskhall" "$prefix/share/duskhall"
+rm -f "$prefix/bin/duskhall" "$prefix/share/applications/io.github.duskhall.Duskhall.desktop" \
+      "$prefix/share/metainfo/io.github.duskhall.Duskhall.metainfo.xml" "$prefix"/share/icons/hicolor/*/apps/duskhall.png
+left=$(find "$prefix" ! -type d | head -n 3)
+[ -z "$left" ] || fail "the README's uninstall leaves $left"
+echo "install test passed"
