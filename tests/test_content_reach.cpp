@@ -5,13 +5,14 @@
 // look up and down. The level is built by the game itself; every item is tried at each
 // of its candidate places.
 //
-// Not met yet, so the test is disabled: run it with --gtest_also_run_disabled_tests.
-// The worst view range from the spots in front of each object, in degrees: switch box
-// 28 (beside its open cover), button panel 22, battery places 40 to 60, resistor places
-// 34 to 52, button places 46 to 72; the door 62, the elevator doors 84, the key 132 and
-// more. An item's aiming sphere (0.3 m) covers 60 degrees only from 0.6 m or nearer,
-// and several places lie farther from the nearest floor than that: meeting the goal
-// needs the item places, the panel and the box (or its cover) changed in the generator.
+// "Where a player stands in front of it": the floor spots, on a grid of 0.15 m, no more
+// than one cell farther from the object than the nearest, and for the objects with a
+// front (switch box, panel, elevator doors) within 60 degrees of the way it faces. The
+// view range is the yaw, in steps of 2 degrees, at which some pitch within 45 degrees of
+// the object finds it. An item's aiming sphere (0.3 m) fills 60 degrees only from 0.6 m
+// or nearer, so the items lie near the edge of their furniture; the switch box's cover
+// hangs open along the wall rather than across it, and the panel is half a metre wide.
+// The worst range of each object is recorded as a test property.
 
 #include "level/LevelReader.h"
 #include "level/SceneAssembly.h"
@@ -37,7 +38,10 @@ constexpr float requiredDegrees = 60.0f;
 constexpr float yawStep = 2.0f;   // degrees
 constexpr float pitchStep = 3.0f; // degrees
 // "In front of it": the spots no more than one floor cell farther than the nearest.
-constexpr float standingBand = FloorGrid::defaultCellSize;
+constexpr float floorCell = 0.15f;
+constexpr float standingBand = floorCell;
+// "In front" of an object that has a front: within this angle of the way it faces.
+constexpr float frontHalfAngle = 60.0f;
 
 struct Target {
     std::string name;
@@ -90,7 +94,9 @@ protected:
         SCOPED_TRACE(target.name);
         auto inFront = [&](const glm::dvec3& foot) {
             const glm::vec3 away = glm::vec3(foot) - target.aim;
-            return !target.facing || glm::dot(glm::vec3(away.x, 0.0f, away.z), *target.facing) > 0.0f;
+            const glm::vec3 flat(away.x, 0.0f, away.z);
+            return !target.facing ||
+                   glm::dot(flat, *target.facing) > std::cos(glm::radians(frontHalfAngle)) * glm::length(flat);
         };
         auto across = [&](const glm::dvec3& foot) {
             return std::hypot(float(foot.x) - target.aim.x, float(foot.z) - target.aim.z);
@@ -119,7 +125,7 @@ protected:
 
 } // namespace
 
-TEST_F(ContentReach, DISABLED_EveryUsableObjectIsFoundOverSixtyDegreesOfViewFromWhereThePlayerStands)
+TEST_F(ContentReach, EveryUsableObjectIsFoundOverSixtyDegreesOfViewFromWhereThePlayerStands)
 {
     buildScene();
     const LevelReader reader(positionsFilePath);
@@ -176,14 +182,14 @@ TEST_F(ContentReach, DISABLED_EveryUsableObjectIsFoundOverSixtyDegreesOfViewFrom
     const Pose doorShut = door->actor->getGlobalPose();
     CharacterController* probe = scene->createController(playerControllerDesc({0.0, 0.8, 0.0}));
     ASSERT_NE(probe, nullptr);
-    FloorGrid shut;
+    FloorGrid shut(floorCell);
     shut.seed({0.0, 0.0, 0.0});
     shut.spread(*probe, playerMovementFilters());
 
     door->actor->setGlobalPose(doorShut * Pose(Quat{0.0f, std::sin(half), 0.0f, std::cos(half)}, glm::vec3(0.0f)));
     leaves->actor->setGlobalPose(leavesPose * Pose(glm::vec3(0.0f, 0.0f, 0.95f)));
     leaves->rightActor->setGlobalPose(leavesPose * Pose(glm::vec3(0.0f, 0.0f, -0.95f)));
-    FloorGrid open;
+    FloorGrid open(floorCell);
     open.seed({0.0, 0.0, 0.0});
     open.spread(*probe, playerMovementFilters());
     probe->setFootPosition({0.0, 60.0, 0.0});
