@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -127,6 +129,150 @@ TEST(LevelReader, RefusesPlacementsThatCannotBePoses)
         EXPECT_EQ(r.output.rfind("Invalid placement in " + path + ": [Crates] " + key + " = ", 0), 0u) << r.output;
     }
     expectPose(readPlacement(reader, "Crates", "4"), {1, 2, 3}, {0, 0.7071f, 0, 0.7071f}, "near unit length");
+}
+
+TEST(LevelReader, RotationsTypedWithFewDecimalsAreNormalisedOthersRefused)
+{
+    // Lengths: 0.71 0 0.71 0 is 1.0041, 0.7 0 0.7 0 is 0.9899 (outside 1 %), 1.009 is
+    // inside, 1.02 outside.
+    const std::string path = writeFixture("rotations.ini", "[Shelf]\n"
+                                                           "0 = 1 2 3 0.71 0 0.71 0\n"
+                                                           "1 = 1 2 3 0.707 0 0.707 0\n"
+                                                           "2 = 1 2 3 1.009 0 0 0\n"
+                                                           "3 = 1 2 3 0.7 0 0.7 0\n"
+                                                           "4 = 1 2 3 1.02 0 0 0\n"
+                                                           "5 = 1 2 3 0 0.5 0.5 0.5\n");
+    const LevelReader reader(path);
+    const Pose typed = readPlacement(reader, "Shelf", "0");
+    EXPECT_EQ(typed.p, glm::vec3(1, 2, 3));
+    EXPECT_NEAR(typed.q.w, 0.7071068f, 1e-6f);
+    EXPECT_NEAR(typed.q.y, 0.7071068f, 1e-6f);
+    EXPECT_EQ(typed.q.x, 0.0f);
+    EXPECT_EQ(typed.q.z, 0.0f);
+    // Accepted by the physics as written: kept as written.
+    expectPose(readPlacement(reader, "Shelf", "1"), {1, 2, 3}, {0, 0.707f, 0, 0.707f}, "three decimals");
+    expectPose(readPlacement(reader, "Shelf", "2"), {1, 2, 3}, {0, 0, 0, 1}, "1.009 normalised");
+
+    LevelProblems problems;
+    readPlacement(reader, "Shelf", "0", &problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].line, 2);
+    EXPECT_FALSE(problems[0].fault);
+    EXPECT_NE(problems[0].message.find("normalised"), std::string::npos) << problems[0].message;
+
+    for (const char* key : {"3", "4", "5"}) {
+        const ChildResult r = runInChild([&] { readPlacement(reader, "Shelf", key); });
+        EXPECT_EQ(r.exitCode, 255) << key;
+        EXPECT_EQ(r.output.rfind("Invalid placement in " + path + ": [Shelf] " + key + " = ", 0), 0u) << r.output;
+        LevelProblems refused;
+        expectPose(readPlacement(reader, "Shelf", key, &refused), {0, 0, 0}, {0, 0, 0, 1}, key);
+        ASSERT_EQ(refused.size(), 1u) << key;
+        EXPECT_TRUE(refused[0].fault);
+        EXPECT_EQ(refused[0].line, std::stoi(key) + 2);
+    }
+}
+
+TEST(LevelReader, IntegersOutsideTheIntRangeAreUnreadableAndGiveTheDefault)
+{
+    struct Case {
+        const char* text;
+        int type, size, load;
+        size_t reported;
+    };
+    const Case cases[] = {
+        // Cut to 32 bits these would read 7 (a key), 3 and 3.
+        {"type = 4294967303\nsize = 4294967299\nload = 4294967299\n", -1, 1, 1, 3},
+        {"type = -4294967287\nsize = 99999999999999999999\nload = -2147483649\n", -1, 1, 1, 3},
+        {"type = 2147483647\nsize = -2147483648\nload = 0x7fffffff\n", 2147483647, -2147483648, 2147483647, 0},
+        {"type = 9\nsize = 010\nload = 3 places\n", 9, 8, 3, 0},
+        {"type = nine\nsize =\nload = 0x\n", -1, 1, 0, 2}, // "0x" reads its 0 as strtol does
+    };
+    for (const Case& c : cases) {
+        const LevelReader reader(writeFixture("integers.ini", std::string("[S]\n") + c.text));
+        const GenericSection plain = readGenericSection(reader, "S");
+        LevelProblems problems;
+        const GenericSection checked = readGenericSection(reader, "S", &problems);
+        for (const GenericSection& s : {plain, checked}) {
+            EXPECT_EQ(s.type, c.type) << c.text;
+            EXPECT_EQ(s.size, c.size) << c.text;
+            EXPECT_EQ(s.load, c.load) << c.text;
+        }
+        EXPECT_EQ(problems.size(), c.reported) << c.text;
+        for (const LevelProblem& p : problems) {
+            EXPECT_GE(p.line, 2) << p.message;
+            EXPECT_EQ(p.section, "S");
+        }
+    }
+}
+
+TEST(LevelReader, CountsLinesOfSectionsKeysAndUnreadableLines)
+{
+    const std::string path = writeFixture("lines.ini", "; level\n"                  // 1
+                                                       "\n"                         // 2
+                                                       "[Crates]\n"                 // 3
+                                                       "type = 1\n"                 // 4
+                                                       "this line is no key\n"      // 5
+                                                       "[Empty]\n"                  // 6
+                                                       "[crates]\n"                 // 7
+                                                       "  # indented comment\n"     // 8
+                                                       "0 = 1 0 0 1 0 0 0\n"        // 9
+                                                       "[broken\n"                  // 10
+                                                       "TYPE = 9\n");               // 11
+    const LevelReader reader(path);
+    EXPECT_EQ(reader.keyLine("crates", "TYPE"), 4);
+    EXPECT_EQ(reader.keyLine("Crates", "0"), 9);
+    EXPECT_EQ(reader.keyLine("Crates", "1"), 0);
+    EXPECT_EQ(reader.sectionLine("Crates"), 3);
+    EXPECT_EQ(reader.sectionLine("crates"), 7);
+    EXPECT_EQ(reader.sectionLine("Empty"), 0); // no key: the game never sees it
+    ASSERT_EQ(reader.headers().size(), 2u);
+    EXPECT_EQ(reader.unreadableLines(), (std::vector<int>{5, 10}));
+    // The line after a broken header still belongs to the section before it.
+    EXPECT_EQ(reader.keyLine("crates", "type"), 4);
+    EXPECT_EQ(reader.keyLines().back().line, 11);
+    EXPECT_EQ(reader.Get("crates", "type", ""), "1\n9");
+}
+
+TEST(LevelPlacementChoice, EveryOrderedChoiceIsEquallyLikelyOverManySeeds)
+{
+    // Two places out of five: 20 ordered pairs, 1000 expected each over 20000 seeds.
+    // The seeds are fixed, so the figure is the same on every run; a chi-square of 19
+    // degrees of freedom above 50 would happen by chance once in 10,000 draws.
+    std::map<std::pair<int, int>, int> seen;
+    for (unsigned seed = 0; seed < 20000; ++seed) {
+        std::mt19937 engine(seed);
+        const std::vector<int> chosen = drawDistinctPlaces(5, 2, engine);
+        ASSERT_EQ(chosen.size(), 2u);
+        ASSERT_NE(chosen[0], chosen[1]);
+        ++seen[{chosen[0], chosen[1]}];
+    }
+    ASSERT_EQ(seen.size(), 20u);
+    double chiSquare = 0.0;
+    for (const auto& [pair, count] : seen)
+        chiSquare += (count - 1000.0) * (count - 1000.0) / 1000.0;
+    EXPECT_LT(chiSquare, 50.0);
+
+    // Every place in every position of a full shuffle of four.
+    int atPosition[4][4] = {};
+    for (unsigned seed = 0; seed < 8000; ++seed) {
+        std::mt19937 engine(seed);
+        const std::vector<int> order = drawDistinctPlaces(4, 4, engine);
+        ASSERT_EQ(std::set<int>(order.begin(), order.end()).size(), 4u);
+        for (int i = 0; i < 4; ++i)
+            ++atPosition[i][order[size_t(i)]];
+    }
+    for (const auto& row : atPosition)
+        for (int count : row)
+            EXPECT_NEAR(count, 2000, 200);
+
+    // A few places out of two billion: the work follows the count, not the size.
+    std::mt19937 engine(7);
+    const std::vector<int> few = drawDistinctPlaces(2000000000, 5, engine);
+    ASSERT_EQ(std::set<int>(few.begin(), few.end()).size(), 5u);
+    for (int place : few)
+        EXPECT_TRUE(place >= 0 && place < 2000000000) << place;
+    EXPECT_TRUE(drawDistinctPlaces(0, 3, engine).empty());
+    EXPECT_EQ(drawDistinctPlaces(3, 7, engine).size(), 3u);
 }
 
 TEST(LevelPlacementChoice, AllInOrderWhenLoadEqualsSizeOtherwiseDistinctDraws)

@@ -30,7 +30,7 @@ void ButtonPanel::setButton(NoCollision3D* button)
 
 Shape* ButtonPanel::buildShape(const char* modelPath)
 {
-    return buildTriangleMeshShape(modelPath, usableFilter);
+    return buildUsableTriangleMeshShape(modelPath, usableFilter);
 }
 
 void ButtonPanel::interact(Gui& gui)

@@ -80,7 +80,7 @@ void Door3D::play(ALuint buffer)
 
 Shape* Door3D::buildShape(const char* modelPath)
 {
-    return buildTriangleMeshShape(modelPath, solidUsableFilter);
+    return buildUsableTriangleMeshShape(modelPath, solidUsableFilter);
 }
 
 void Door3D::interact(Gui& gui)

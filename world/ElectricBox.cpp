@@ -26,7 +26,7 @@ ElectricBox::ElectricBox(const char* modelPath, const Pose& pose, std::shared_pt
 
 Shape* ElectricBox::buildShape(const char* modelPath)
 {
-    return buildTriangleMeshShape(modelPath, solidUsableFilter);
+    return buildUsableTriangleMeshShape(modelPath, solidUsableFilter);
 }
 
 void ElectricBox::interact(Gui& gui)

@@ -49,7 +49,7 @@ ElevatorDoor::ElevatorDoor(const char* leftModelPath, const char* rightModelPath
 
 Shape* ElevatorDoor::buildShape(const char* modelPath)
 {
-    return buildTriangleMeshShape(modelPath, solidUsableFilter);
+    return buildUsableTriangleMeshShape(modelPath, solidUsableFilter);
 }
 
 void ElevatorDoor::interact(Gui& /*gui*/) {}

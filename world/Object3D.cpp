@@ -50,3 +50,11 @@ Shape* buildTriangleMeshShape(const char* modelPath, const FilterData& queryFilt
         shape->setQueryFilterData(queryFilter);
     return shape;
 }
+
+Shape* buildUsableTriangleMeshShape(const char* modelPath, const FilterData& queryFilter)
+{
+    Shape* shape = buildTriangleMeshShape(modelPath, queryFilter);
+    if (shape == nullptr)
+        fatalError(noUsableColliderMessage + std::string(modelPath));
+    return shape;
+}

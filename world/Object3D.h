@@ -66,3 +66,10 @@ inline constexpr uint32_t waterMark = 4;
 // and visualisation, with the given query filter words. Null when the model has no
 // triangle to cook (the object then stands without a collider but is still drawn).
 Shape* buildTriangleMeshShape(const char* modelPath, const FilterData& queryFilter);
+
+// The same for a usable object (door, switch box, panel, elevator doors): without its
+// collider the aiming ray could never find it and the puzzle could never be finished, so
+// a model without a triangle to cook ends the game naming the file, as a missing model
+// does.
+Shape* buildUsableTriangleMeshShape(const char* modelPath, const FilterData& queryFilter);
+inline constexpr const char* noUsableColliderMessage = "Unable to create triangle mesh ";

@@ -126,11 +126,12 @@ void generateLevel(const std::filesystem::path& root)
           transformText({5.2f, layout::waterLevel + 0.252f, -1.65f}, yaw(-22.0f))}},
         // Item places keep apart so that aiming picks the one looked at: the key's aiming
         // sphere (0.7) reaches furthest, so it lies a metre from every other place, the
-        // other items 0.6 apart.
+        // other items 0.6 apart. Items lie near the edge the player stands at: an item's
+        // aiming sphere (0.3) fills 60 degrees of view only from 0.6 m or nearer.
         {"Batteries", 0, model("battery"), 4,
          {transformText({-0.5f, tableTop, 1.6f}),                  // start corridor table
           transformText({2.75f, boardLow, -5.7f}),                 // hall shelf
-          transformText({-6.45f, tableTop, 1.7f}),                 // lobby table
+          transformText({-6.45f, tableTop, 1.55f}),                // lobby table, near its edge
           transformText({-1.5f, boardLow, -9.7f}),                 // storage shelf
           transformText({7.73f, boardLow, -10.75f}),               // office shelf
           transformText({2.2f, boardHigh, -5.7f}),                 // hall shelf, top board
@@ -142,7 +143,7 @@ void generateLevel(const std::filesystem::path& root)
         {"StorageResistor", 8, model("resistance"), 1,
          {transformText({-2.73f, boardMiddle + resistorLift, -7.9f}, yaw(80.0f)),
           transformText({-1.6f, boardHigh + resistorLift, -9.73f}, yaw(10.0f)),
-          transformText({0.5f, tableTop + resistorLift, -8.4f}, yaw(-30.0f))}},
+          transformText({0.27f, tableTop + resistorLift, -8.4f}, yaw(-30.0f))}},
         {"FallenButton", 2, model("button"), 1,
          {transformText({7.73f, boardHigh + buttonLift, -11.3f}, faceUp(0.0f)),         // office shelf
           transformText({-5.8f, tableTop + buttonLift, 1.55f}, faceUp(40.0f)),          // lobby table

@@ -177,10 +177,12 @@ Model buttonModel()
 Model buttonPanelModel()
 {
     // A steel plate on the cabin wall, its back on z = 0 and its face at z = 0.02, with
-    // the empty hole of the fallen-off button 0.05 above the origin.
+    // the empty hole of the fallen-off button 0.05 above the origin. Half a metre wide, so
+    // that it fills a comfortable range of view from wherever the player stands in the
+    // cabin's corner in front of it.
     Model m;
     useMaterial(m, surfaces::steel());
-    addBeveledBox(m, {-0.12f, -0.24f, 0.0f}, {0.12f, 0.24f, 0.02f}, 0.006f);
+    addBeveledBox(m, {-0.25f, -0.24f, 0.0f}, {0.25f, 0.24f, 0.02f}, 0.006f);
     const glm::vec3 hole = layout::panelHoleLocal;
     // Bezel around the hole, and the hole itself.
     useMaterial(m, surfaces::plain("bezel", {0.1f, 0.1f, 0.1f}, glm::vec3(0.6f), 48.0f));
@@ -220,9 +222,11 @@ Model electricBoxModel()
     addBeveledBox(m, {w - wall, -h, 0.0f}, {w, h, d}, 0.003f);
     addBeveledBox(m, {-w + wall, h - wall, 0.0f}, {w - wall, h, d}, 0.003f); // top and bottom
     addBeveledBox(m, {-w + wall, -h, 0.0f}, {w - wall, -h + wall, d}, 0.003f);
-    // The cover, hinged on the left edge and swung open by 110 degrees.
+    // The cover, hinged on the left edge and swung open by 170 degrees, almost flat
+    // along the wall: swung less it would stand out across the wall like a fin and keep
+    // the player from stepping up to the box's side.
     {
-        Placement p(m, translation({-w, 0.0f, d}) * rotationY(-110.0f));
+        Placement p(m, translation({-w, 0.0f, d}) * rotationY(-170.0f));
         addBeveledBox(m, {0.0f, -h, 0.0f}, {2.0f * w, h, 0.01f}, 0.003f);
         useMaterial(m, surfaces::plain("warning_yellow", {0.9f, 0.75f, 0.05f}, glm::vec3(0.3f), 16.0f));
         addPolygon(m, {{0.12f, -0.02f, 0.0105f}, {0.3f, -0.02f, 0.0105f}, {0.21f, 0.14f, 0.0105f}});
