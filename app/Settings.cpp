@@ -37,6 +37,12 @@ Settings readSettingsFile(const std::string& path)
     // Any finite brightness is meaningful to the shaders, even zero (a dark flashlight).
     const float brightness = static_cast<float>(reader.GetReal("camera", "brightness", defaults.brightness));
     result.brightness = std::isfinite(brightness) ? brightness : defaults.brightness;
+
+    const float renderScale = static_cast<float>(reader.GetReal("graphics", "render_scale", defaults.renderScale));
+    result.renderScale = renderScale >= minRenderScale && renderScale <= 1.0f ? renderScale : defaults.renderScale;
+    const float glowScale = static_cast<float>(reader.GetReal("graphics", "glow_scale", defaults.glowScale));
+    result.glowScale = glowScale >= minGlowScale && glowScale <= 1.0f ? glowScale : defaults.glowScale;
+    result.showFps = reader.GetBoolean("graphics", "show_fps", defaults.showFps);
     return result;
 }
 

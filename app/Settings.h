@@ -10,6 +10,11 @@ struct Settings {
     bool fullscreen = false;
     float fov = 50.0f;
     float brightness = 1.0f;
+
+    // [graphics]: cheaper frames for slow machines; the defaults draw the full picture.
+    float renderScale = 1.0f; // the scene and its glow drawn at this fraction of the window
+    float glowScale = 1.0f;   // the glow's blur at this fraction of the scene's resolution
+    bool showFps = false;     // frames per second on the HUD
 };
 
 extern Settings settings;
@@ -18,6 +23,9 @@ extern Settings settings;
 // clock, so they fall back to the defaults instead of being stored as read.
 constexpr uint32_t maxWindowSide = 16384;
 constexpr uint32_t maxRefreshRate = 1000;
+// The smallest render and glow scales; below them the picture is mush.
+constexpr float minRenderScale = 0.25f;
+constexpr float minGlowScale = 0.25f;
 
 // Reads "assets/settings.ini" into the global record; anything missing or unusable
 // silently keeps its default.

@@ -5,11 +5,16 @@
 #include "player/Camera.h"
 #include "player/Gui.h"
 #include "render/ParticleSystem.h"
+#include "render/SceneQueue.h"
 #include "render/Shader.h"
 #include "world/Object3D.h"
 
 #include <GLFW/glfw3.h>
 #include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -22,24 +27,25 @@ struct ScreenQuad {
 
 FrameTargets targets;
 ScreenQuad quad;
+SceneOrder sceneOrder = SceneOrder::DepthFirst;
+// The depth-only program of the scene pass: the lit program's vertex stage, no shading.
+std::shared_ptr<Shader> depthShader;
 
 // Passes alternate starting horizontal into [1], so an even count ends in [0].
 constexpr int lastBlurTarget = blurPassCount % 2 == 0 ? 0 : 1;
 
-GLsizei targetWidth()
+// A side scaled down, never below one pixel; a scale of 1 keeps it exactly.
+GLsizei scaled(GLsizei side, float scale)
 {
-    return static_cast<GLsizei>(settings.width);
+    if (scale >= 1.0f)
+        return side;
+    return std::max<GLsizei>(1, static_cast<GLsizei>(std::lround(static_cast<double>(side) * scale)));
 }
 
-GLsizei targetHeight()
-{
-    return static_cast<GLsizei>(settings.height);
-}
-
-void allocateColorTarget(GLuint texture)
+void allocateColorTarget(GLuint texture, GLsizei width, GLsizei height)
 {
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, targetWidth(), targetHeight(), 0, GL_RGB, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, width, height, 0, GL_RGB, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -85,18 +91,23 @@ void createScreenQuad()
 void createBloomBuffers()
 {
     releaseBloomBuffers();
+    targets.sceneWidth = scaled(static_cast<GLsizei>(settings.width), settings.renderScale);
+    targets.sceneHeight = scaled(static_cast<GLsizei>(settings.height), settings.renderScale);
+    targets.glowWidth = scaled(targets.sceneWidth, settings.glowScale);
+    targets.glowHeight = scaled(targets.sceneHeight, settings.glowScale);
+    depthShader = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/depth.frag");
 
     glGenFramebuffers(1, &targets.sceneFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, targets.sceneFramebuffer);
     glGenTextures(2, targets.sceneColorBuffers);
     for (GLenum i = 0; i < 2; ++i) {
-        allocateColorTarget(targets.sceneColorBuffers[i]);
+        allocateColorTarget(targets.sceneColorBuffers[i], targets.sceneWidth, targets.sceneHeight);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, targets.sceneColorBuffers[i],
                                0);
     }
     glGenRenderbuffers(1, &targets.sceneDepthBuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, targets.sceneDepthBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, targetWidth(), targetHeight());
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, targets.sceneWidth, targets.sceneHeight);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targets.sceneDepthBuffer);
     const GLenum attachments[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
     glDrawBuffers(2, attachments);
@@ -107,7 +118,7 @@ void createBloomBuffers()
     glGenTextures(2, targets.pingpongColorBuffers);
     for (int i = 0; i < 2; ++i) {
         glBindFramebuffer(GL_FRAMEBUFFER, targets.pingpongFramebuffers[i]);
-        allocateColorTarget(targets.pingpongColorBuffers[i]);
+        allocateColorTarget(targets.pingpongColorBuffers[i], targets.glowWidth, targets.glowHeight);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets.pingpongColorBuffers[i], 0);
         requireComplete();
     }
@@ -127,6 +138,16 @@ void releaseBloomBuffers()
     glDeleteBuffers(1, &quad.uvBuffer);
     targets = FrameTargets{};
     quad = ScreenQuad{};
+    // A program of an earlier context (a test's previous window) is no name here, and
+    // deleting an unknown program name is an error where other names are ignored.
+    if (depthShader != nullptr && !glIsProgram(depthShader->programId))
+        depthShader->programId = 0;
+    depthShader.reset();
+}
+
+void setSceneOrder(SceneOrder order)
+{
+    sceneOrder = order;
 }
 
 const FrameTargets& frameTargets()
@@ -146,9 +167,15 @@ void renderScreenQuad()
 void renderScenePass(const CameraMatrices& camera)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, targets.sceneFramebuffer);
+    glViewport(0, 0, targets.sceneWidth, targets.sceneHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool ordered = sceneOrder == SceneOrder::DepthFirst && depthShader != nullptr;
+    if (ordered)
+        beginSceneQueue();
     for (Object3D* object : objects)
         object->draw(deltaTime);
+    if (ordered)
+        drawSceneQueue(*depthShader);
     // After every object, so particles are depth-tested against the whole scene.
     for (ParticleSystem* system : particleSystems)
         system->draw(deltaTime, settings.brightness, camera);
@@ -157,6 +184,7 @@ void renderScenePass(const CameraMatrices& camera)
 
 void renderBlurPasses()
 {
+    glViewport(0, 0, targets.glowWidth, targets.glowHeight);
     glUseProgram(blurShader->programId);
     blurShader->setUniform("projectionMatrix", screenProjection());
     glActiveTexture(GL_TEXTURE0);
@@ -177,6 +205,7 @@ void renderBlurPasses()
 void renderComposite()
 {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, static_cast<GLsizei>(settings.width), static_cast<GLsizei>(settings.height));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glUseProgram(bloomShader->programId);
     bloomShader->setUniform("projectionMatrix", screenProjection());

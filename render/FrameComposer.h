@@ -9,14 +9,26 @@
 
 #include <GL/glew.h>
 
-// The off-screen targets, all of the window's size. Zero until createBloomBuffers.
+// The off-screen targets. Zero until createBloomBuffers. The scene targets have the
+// window's size times settings.renderScale, the blur targets the scene's size times
+// settings.glowScale; both scales are 1 by default.
 struct FrameTargets {
     GLuint sceneFramebuffer = 0;
     GLuint sceneColorBuffers[2] = {0, 0}; // [0] colour, [1] the part that glows
     GLuint sceneDepthBuffer = 0;
     GLuint pingpongFramebuffers[2] = {0, 0};
     GLuint pingpongColorBuffers[2] = {0, 0}; // the blur passes alternate between them
+    GLsizei sceneWidth = 0;
+    GLsizei sceneHeight = 0;
+    GLsizei glowWidth = 0;
+    GLsizei glowHeight = 0;
 };
+
+// How the scene pass draws the placed objects (render/SceneQueue.h): DepthFirst, the
+// game's way, lays down the opaque depth first and lights each pixel once; ListOrder
+// draws and lights every object in list order. Both give the same picture.
+enum class SceneOrder { DepthFirst, ListOrder };
+void setSceneOrder(SceneOrder order);
 
 // The blur passes per frame, alternating horizontal and vertical.
 inline constexpr int blurPassCount = 10;
@@ -42,12 +54,13 @@ void renderFrame();
 // billboards are seen through.
 void renderFrame(const CameraMatrices& camera);
 
-// Every object, then every particle system, into the scene targets.
+// Every object, then every particle system, into the scene targets, at their size.
 void renderScenePass(const CameraMatrices& camera);
 
 // The blur passes over the glowing part; the last one writes pingpongColorBuffers[0].
 void renderBlurPasses();
 
-// Scene colour plus (when bloomEnabled) the blurred glow into the default framebuffer.
+// Scene colour plus (when bloomEnabled) the blurred glow into the default framebuffer,
+// scaled up to the whole window when the targets are smaller.
 // Leaves the composite program current and texture unit 1 active.
 void renderComposite();

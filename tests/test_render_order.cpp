@@ -1,0 +1,138 @@
+// The scene pass draws the opaque depth first and lights each pixel once; these tests
+// hold it to the plain list-order picture on the shipped level from the start view, and
+// hold the render scale to its promises: the scene and glow targets shrink, the
+// composite still fills the window, and a scale of 1 draws today's frame.
+
+#include "render/FrameComposer.h"
+#include "test_game_fixture.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+class RenderOrderTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        game.firstPass(); // the shipped level, the player at the start
+        // Particles move as they are drawn; the objects alone make a repeatable picture.
+        particles.swap(particleSystems);
+        deltaTime = 0.0f;
+    }
+    void TearDown() override
+    {
+        particles.swap(particleSystems);
+        setSceneOrder(SceneOrder::DepthFirst);
+        GameTest::TearDown();
+    }
+
+    // Both scene targets after one scene pass, as floats, colour then glow.
+    std::vector<float> scenePixels(SceneOrder order)
+    {
+        setSceneOrder(order);
+        renderScenePass(camera->matrices());
+        const FrameTargets& t = frameTargets();
+        std::vector<float> pixels(size_t(t.sceneWidth) * size_t(t.sceneHeight) * 3 * 2);
+        for (int i = 0; i < 2; ++i) {
+            glBindTexture(GL_TEXTURE_2D, t.sceneColorBuffers[i]);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_FLOAT, pixels.data() + i * pixels.size() / 2);
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return pixels;
+    }
+
+    std::vector<unsigned char> windowPixels(SceneOrder order)
+    {
+        setSceneOrder(order);
+        renderFrame(camera->matrices());
+        glFinish();
+        std::vector<unsigned char> pixels(size_t(width) * height * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    std::vector<ParticleSystem*> particles;
+};
+
+} // namespace
+
+TEST_F(RenderOrderTest, DepthFirstDrawsTheListOrderPictureOfTheStartView)
+{
+    const std::vector<float> listOrder = scenePixels(SceneOrder::ListOrder);
+    const std::vector<float> depthFirst = scenePixels(SceneOrder::DepthFirst);
+    ASSERT_EQ(listOrder.size(), depthFirst.size());
+    size_t lit = 0;
+    float worst = 0.0f;
+    for (size_t i = 0; i < listOrder.size(); ++i) {
+        lit += listOrder[i] > 0.01f ? 1 : 0;
+        // Half floats: a relative step of 2^-10, and the blending of an alpha of 1 may
+        // round once more than the plain write.
+        const float allowed = 1e-3f * std::max(1.0f, std::abs(listOrder[i]));
+        worst = std::max(worst, std::abs(listOrder[i] - depthFirst[i]) / allowed);
+    }
+    EXPECT_GT(lit, listOrder.size() / 20) << "the start view shows the lit building";
+    EXPECT_LE(worst, 1.0f) << "worst difference, in allowed steps";
+
+    // The finished frame on the window, 8 bits a channel: the same to the last step.
+    const std::vector<unsigned char> plain = windowPixels(SceneOrder::ListOrder);
+    const std::vector<unsigned char> ordered = windowPixels(SceneOrder::DepthFirst);
+    int largest = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+        largest = std::max(largest, std::abs(int(plain[i]) - int(ordered[i])));
+    EXPECT_LE(largest, 1);
+    EXPECT_FALSE(glGetError() != GL_NO_ERROR);
+}
+
+TEST_F(RenderOrderTest, RenderScaleShrinksTheSceneAndGlowButTheFrameFillsTheWindow)
+{
+    const std::vector<unsigned char> full = windowPixels(SceneOrder::DepthFirst);
+    EXPECT_EQ(frameTargets().sceneWidth, width);
+    EXPECT_EQ(frameTargets().glowHeight, height);
+
+    settings.renderScale = 0.5f;
+    settings.glowScale = 0.5f;
+    createBloomBuffers();
+    EXPECT_EQ(frameTargets().sceneWidth, width / 2);
+    EXPECT_EQ(frameTargets().sceneHeight, height / 2);
+    EXPECT_EQ(frameTargets().glowWidth, width / 4);
+    EXPECT_EQ(frameTargets().glowHeight, height / 4);
+    const std::vector<unsigned char> half = windowPixels(SceneOrder::DepthFirst);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], width) << "the HUD draws over the whole window";
+    EXPECT_EQ(viewport[3], height);
+
+    // Scaled up, the picture keeps its layout: rows of the upper, lower, left and right
+    // halves stay about as bright as at full size.
+    auto meanOf = [&](const std::vector<unsigned char>& pixels, int x0, int y0, int x1, int y1) {
+        double sum = 0.0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                for (int c = 0; c < 3; ++c)
+                    sum += pixels[(size_t(y) * width + x) * 4 + c];
+        return sum / double((x1 - x0) * (y1 - y0) * 3);
+    };
+    const int hudTop = height / 5;
+    for (const auto& [x0, y0, x1, y1] : {std::array{0, 0, width / 2, height - hudTop},
+                                         std::array{width / 2, 0, width, height - hudTop},
+                                         std::array{0, 0, width, (height - hudTop) / 2},
+                                         std::array{0, (height - hudTop) / 2, width, height - hudTop}}) {
+        const double a = meanOf(full, x0, y0, x1, y1);
+        const double b = meanOf(half, x0, y0, x1, y1);
+        EXPECT_NEAR(a, b, 2.0 + 0.15 * a) << "region " << x0 << "," << y0;
+    }
+    EXPECT_GT(meanOf(half, 0, 0, width, height), 1.0) << meanOf(full, 0, 0, width, height);
+
+    settings.renderScale = 1.0f;
+    settings.glowScale = 1.0f;
+    createBloomBuffers();
+}
