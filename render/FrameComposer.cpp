@@ -4,6 +4,8 @@
 #include "app/Globals.h"
 #include "player/Camera.h"
 #include "player/Gui.h"
+#include "player/GuiText.h"
+#include "render/FrameCounter.h"
 #include "render/ParticleSystem.h"
 #include "render/SceneQueue.h"
 #include "render/Shader.h"
@@ -30,6 +32,39 @@ ScreenQuad quad;
 SceneOrder sceneOrder = SceneOrder::DepthFirst;
 // The depth-only program of the scene pass: the lit program's vertex stage, no shading.
 std::shared_ptr<Shader> depthShader;
+
+// The frames-per-second line of [graphics] show_fps, made when first shown.
+struct FpsDisplay {
+    FrameCounter counter;
+    std::unique_ptr<GuiText> text;
+    std::shared_ptr<Shader> shader;
+};
+FpsDisplay fps;
+
+// A program of an earlier context (a test's previous window) is no name in this one,
+// and deleting an unknown program name is an error where other names are ignored.
+void releaseProgram(std::shared_ptr<Shader>& shader)
+{
+    if (shader != nullptr && !glIsProgram(shader->programId))
+        shader->programId = 0;
+    shader.reset();
+}
+
+// In the HUD's lower left corner, the size of the battery count.
+void drawFrameRate(float brightness)
+{
+    const float w = static_cast<float>(settings.width);
+    const float h = static_cast<float>(settings.height);
+    if (fps.text == nullptr) {
+        fps.shader = std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/guiText.frag");
+        fps.text = std::make_unique<GuiText>(static_cast<int>(settings.width), static_cast<int>(settings.height),
+                                             "assets/gui/Roboto-Regular.ttf", fps.counter.text(), 0.015f * w,
+                                             0.03f * h, 0.3f * w / 1920.0f, 0.9f);
+    }
+    if (fps.counter.addFrame(deltaTime))
+        fps.text->setText(fps.counter.text());
+    fps.text->draw(fps.shader, brightness);
+}
 
 // Passes alternate starting horizontal into [1], so an even count ends in [0].
 constexpr int lastBlurTarget = blurPassCount % 2 == 0 ? 0 : 1;
@@ -138,11 +173,9 @@ void releaseBloomBuffers()
     glDeleteBuffers(1, &quad.uvBuffer);
     targets = FrameTargets{};
     quad = ScreenQuad{};
-    // A program of an earlier context (a test's previous window) is no name here, and
-    // deleting an unknown program name is an error where other names are ignored.
-    if (depthShader != nullptr && !glIsProgram(depthShader->programId))
-        depthShader->programId = 0;
-    depthShader.reset();
+    releaseProgram(depthShader);
+    releaseProgram(fps.shader);
+    fps.text.reset();
 }
 
 void setSceneOrder(SceneOrder order)
@@ -225,8 +258,11 @@ void renderFrame(const CameraMatrices& camera)
     renderBlurPasses();
     renderComposite();
     // The HUD is the frame's last drawing step, over the composite.
-    if (gui != nullptr)
+    if (gui != nullptr) {
         gui->draw(settings.brightness);
+        if (settings.showFps)
+            drawFrameRate(settings.brightness);
+    }
 }
 
 void renderFrame()

@@ -4,7 +4,9 @@
 // composite still fills the window, and a scale of 1 draws today's frame.
 
 #include "render/FrameComposer.h"
+#include "render/FrameCounter.h"
 #include "test_game_fixture.h"
+#include "world/Object3D.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -135,4 +137,64 @@ TEST_F(RenderOrderTest, RenderScaleShrinksTheSceneAndGlowButTheFrameFillsTheWind
     settings.renderScale = 1.0f;
     settings.glowScale = 1.0f;
     createBloomBuffers();
+}
+
+TEST(FrameCounter, ShowsTheRateOfEachHalfSecondAtAnyFrameRate)
+{
+    // (frame time, frames to give, text after them)
+    struct Case {
+        float seconds;
+        int frames;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1.0f / 360.0f, 180, "360 fps"}, {1.0f / 60.0f, 30, "60 fps"}, {0.04f, 13, "25 fps"},
+        {0.4f, 2, "2.5 fps"},            {0.5f, 1, "2.0 fps"},          {2.0f, 1, "0.5 fps"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FrameCounter counter;
+        EXPECT_EQ(counter.text(), "-- fps");
+        int changes = 0;
+        for (int i = 0; i < c.frames; ++i)
+            changes += counter.addFrame(c.seconds) ? 1 : 0;
+        EXPECT_EQ(changes, 1) << "one figure per half second of frames";
+        EXPECT_EQ(counter.text(), c.text);
+    }
+
+    // A new figure replaces the old one after the next half second; a nonsense frame
+    // time is not counted.
+    FrameCounter counter;
+    for (int i = 0; i < 30; ++i)
+        counter.addFrame(1.0f / 60.0f);
+    EXPECT_FALSE(counter.addFrame(-1.0f));
+    EXPECT_FALSE(counter.addFrame(std::nanf("")));
+    for (int i = 0; i < 5; ++i)
+        counter.addFrame(0.1f);
+    EXPECT_NEAR(counter.framesPerSecond(), 10.0f, 1e-3f);
+    EXPECT_EQ(counter.text(), "10 fps");
+}
+
+TEST_F(RenderOrderTest, TheFrameCounterShowsInTheLowerLeftCornerOnlyWhenAskedFor)
+{
+    for (Object3D* object : objects)
+        object->visible = false;
+    gui->showMessage("");
+    auto cornerLight = [&](bool show) {
+        settings.showFps = show;
+        int lit = 0;
+        for (int frame = 0; frame < 6; ++frame) {
+            deltaTime = 0.1f;
+            renderFrame(camera->matrices());
+        }
+        std::vector<unsigned char> pixels(size_t(width / 3) * (height / 6) * 4);
+        glReadPixels(0, 0, width / 3, height / 6, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            lit += std::max({pixels[i], pixels[i + 1], pixels[i + 2]}) > 40 ? 1 : 0;
+        return lit;
+    };
+    EXPECT_EQ(cornerLight(false), 0);
+    EXPECT_GT(cornerLight(true), 15) << "\"10 fps\"";
+    settings.showFps = false;
+    EXPECT_FALSE(glGetError() != GL_NO_ERROR);
 }
