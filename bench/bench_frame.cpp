@@ -274,6 +274,7 @@ void BM_BlurPasses(benchmark::State& state)
 {
     // The scene pass runs once first so the blur reads a real bright target.
     measure(state, renderBlurPasses, scenePass);
+    state.counters["share_drawn"] = glowShareDrawn();
     state.SetLabel(state.range(2) == naive ? "naive blur" : "our blur");
 }
 void BM_Composite(benchmark::State& state)

@@ -6,6 +6,7 @@
 #include "player/Gui.h"
 #include "player/GuiText.h"
 #include "render/FrameCounter.h"
+#include "render/GlowRegions.h"
 #include "render/ParticleSystem.h"
 #include "render/SceneQueue.h"
 #include "render/Shader.h"
@@ -40,6 +41,67 @@ struct FpsDisplay {
     std::shared_ptr<Shader> shader;
 };
 FpsDisplay fps;
+
+// The bright target read back each frame, and the regions the blur runs over.
+std::vector<uint16_t> brightPixels;
+std::vector<GlowRect> glowRects;
+// Past this share of the target the whole quad is cheaper than the pieces.
+constexpr double wholeQuadShare = 0.75;
+// How far the passes carry a bright pixel: two texels per pass along its axis, and the
+// passes alternate, so half of them run along each axis.
+constexpr int blurReach = 2 * ((blurPassCount + 1) / 2);
+
+// Decides where the blur runs this frame (in the plain frame: everywhere) (glowRects, empty for the whole target) and
+// clears the ping-pong targets when only parts are drawn, so that the rest is black as
+// a blurred black would be. Only when the glow is as large as the scene: the first pass
+// then reads the bright target texel for texel.
+void chooseGlowRegions()
+{
+    glowRects.clear();
+    if (sceneOrder == SceneOrder::ListOrder)
+        return;
+    if (targets.glowWidth != targets.sceneWidth || targets.glowHeight != targets.sceneHeight)
+        return;
+    brightPixels.resize(size_t(targets.sceneWidth) * size_t(targets.sceneHeight) * 3);
+    GLint packAlignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 2);
+    glBindTexture(GL_TEXTURE_2D, targets.sceneColorBuffers[1]);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_HALF_FLOAT, brightPixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    glowRects = glowRegions(brightPixels.data(), targets.sceneWidth, targets.sceneHeight, blurReach + 1);
+    double covered = 0.0;
+    for (const GlowRect& r : glowRects)
+        covered += double(r.width) * double(r.height);
+    if (!glowRects.empty() && covered > wholeQuadShare * double(targets.sceneWidth) * double(targets.sceneHeight)) {
+        glowRects.clear();
+        return;
+    }
+    for (GLuint framebuffer : targets.pingpongFramebuffers) {
+        const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glClearBufferfv(GL_COLOR, 0, black);
+    }
+    if (glowRects.empty())
+        glowRects.push_back({0, 0, 0, 0}); // all black: nothing to draw, the clear did it
+}
+
+// The screen quad over the regions of this frame, or over everything.
+void renderGlowQuad()
+{
+    if (glowRects.empty()) {
+        renderScreenQuad();
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    for (const GlowRect& r : glowRects) {
+        if (r.width == 0)
+            continue;
+        glScissor(r.x, r.y, r.width, r.height);
+        renderScreenQuad();
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
 
 // A program of an earlier context (a test's previous window) is no name in this one,
 // and deleting an unknown program name is an error where other names are ignored.
@@ -188,6 +250,16 @@ const FrameTargets& frameTargets()
     return targets;
 }
 
+double glowShareDrawn()
+{
+    if (glowRects.empty())
+        return 1.0;
+    double covered = 0.0;
+    for (const GlowRect& r : glowRects)
+        covered += double(r.width) * double(r.height);
+    return covered / (double(targets.glowWidth) * double(targets.glowHeight));
+}
+
 void renderScreenQuad()
 {
     if (quad.vao == 0)
@@ -217,6 +289,7 @@ void renderScenePass(const CameraMatrices& camera)
 
 void renderBlurPasses()
 {
+    chooseGlowRegions();
     glViewport(0, 0, targets.glowWidth, targets.glowHeight);
     glUseProgram(blurShader->programId);
     blurShader->setUniform("projectionMatrix", screenProjection());
@@ -230,7 +303,7 @@ void renderBlurPasses()
         glBindTexture(GL_TEXTURE_2D,
                       first ? targets.sceneColorBuffers[1] : targets.pingpongColorBuffers[horizontal ? 1 : 0]);
         blurShader->setUniform(0, "image");
-        renderScreenQuad();
+        renderGlowQuad();
         first = false;
     }
 }

@@ -24,9 +24,11 @@ struct FrameTargets {
     GLsizei glowHeight = 0;
 };
 
-// How the scene pass draws the placed objects (render/SceneQueue.h): DepthFirst, the
-// game's way, lays down the opaque depth first and lights each pixel once; ListOrder
-// draws and lights every object in list order. Both give the same picture.
+// How the frame is drawn. DepthFirst, the game's way: the scene pass lays down the
+// opaque depth first and lights each pixel once (render/SceneQueue.h), and the blur
+// passes run only near the bright pixels (render/GlowRegions.h). ListOrder, the plain
+// frame: every object drawn and lit in list order, every blur pass over the whole
+// target. Both give the same picture.
 enum class SceneOrder { DepthFirst, ListOrder };
 void setSceneOrder(SceneOrder order);
 
@@ -41,6 +43,9 @@ void createBloomBuffers();
 void releaseBloomBuffers();
 
 const FrameTargets& frameTargets();
+
+// The share of the glow targets the last blur passes ran over, 0 to 1.
+double glowShareDrawn();
 
 // The window-sized quad, drawn with whatever program and textures are bound.
 void renderScreenQuad();

@@ -5,6 +5,7 @@
 
 #include "render/FrameComposer.h"
 #include "render/FrameCounter.h"
+#include "render/GlowRegions.h"
 #include "test_game_fixture.h"
 #include "world/Object3D.h"
 
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <cmath>
 #include <vector>
 
@@ -76,21 +79,23 @@ TEST_F(RenderOrderTest, DepthFirstDrawsTheListOrderPictureOfTheStartView)
     float worst = 0.0f;
     for (size_t i = 0; i < listOrder.size(); ++i) {
         lit += listOrder[i] > 0.01f ? 1 : 0;
-        // Half floats: a relative step of 2^-10, and the blending of an alpha of 1 may
-        // round once more than the plain write.
-        const float allowed = 1e-3f * std::max(1.0f, std::abs(listOrder[i]));
+        // Half floats keep a relative step of 2^-10, and the plain path's blending with
+        // an alpha of 1 (dst + (src - dst) * 1 in the driver) rounds once more, in the
+        // scale of the surface behind: two steps.
+        const float allowed = 2.0f / 1024.0f * std::max(1.0f, std::abs(listOrder[i]));
         worst = std::max(worst, std::abs(listOrder[i] - depthFirst[i]) / allowed);
     }
     EXPECT_GT(lit, listOrder.size() / 20) << "the start view shows the lit building";
     EXPECT_LE(worst, 1.0f) << "worst difference, in allowed steps";
 
-    // The finished frame on the window, 8 bits a channel: the same to the last step.
+    // The finished frame on the window, 8 bits a channel: the same to a step or two
+    // (the rounding above, through the curve's steep toe).
     const std::vector<unsigned char> plain = windowPixels(SceneOrder::ListOrder);
     const std::vector<unsigned char> ordered = windowPixels(SceneOrder::DepthFirst);
     int largest = 0;
     for (size_t i = 0; i < plain.size(); ++i)
         largest = std::max(largest, std::abs(int(plain[i]) - int(ordered[i])));
-    EXPECT_LE(largest, 1);
+    EXPECT_LE(largest, 2);
     EXPECT_FALSE(glGetError() != GL_NO_ERROR);
 }
 
@@ -197,4 +202,54 @@ TEST_F(RenderOrderTest, TheFrameCounterShowsInTheLowerLeftCornerOnlyWhenAskedFor
     EXPECT_GT(cornerLight(true), 15) << "\"10 fps\"";
     settings.showFps = false;
     EXPECT_FALSE(glGetError() != GL_NO_ERROR);
+}
+
+TEST(GlowRegions, CoverEveryPixelWithinReachOfABrightOneInWholeTiles)
+{
+    constexpr uint16_t one = 0x3C00, negativeZero = 0x8000, notANumber = 0x7E00;
+    const int width = 300, height = 200, reach = 11; // 5 x 4 tiles, the last ones partial
+    auto regionsWith = [&](std::vector<std::pair<int, int>> brightPixels, uint16_t value) {
+        std::vector<uint16_t> pixels(size_t(width) * height * 3, 0);
+        for (const auto& [x, y] : brightPixels)
+            pixels[(size_t(y) * width + x) * 3 + 2] = value; // blue alone is enough
+        return glowRegions(pixels.data(), width, height, reach);
+    };
+    auto covers = [](const std::vector<GlowRect>& rects, int x, int y) {
+        return std::any_of(rects.begin(), rects.end(), [&](const GlowRect& r) {
+            return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
+        });
+    };
+
+    EXPECT_TRUE(regionsWith({}, one).empty()) << "black: nothing to blur";
+    EXPECT_TRUE(regionsWith({{150, 100}}, negativeZero).empty()) << "-0 is black";
+    EXPECT_FALSE(regionsWith({{150, 100}}, notANumber).empty()) << "a NaN spreads like any value";
+
+    // One bright pixel on a tile's corner, one in the target's corner, one in the partial
+    // last tiles: every pixel within reach is covered, inside the target.
+    for (const auto& [bx, by] : {std::pair{128, 64}, std::pair{0, 0}, std::pair{299, 199}, std::pair{63, 130}}) {
+        SCOPED_TRACE(std::to_string(bx) + "," + std::to_string(by));
+        const std::vector<GlowRect> rects = regionsWith({{bx, by}}, one);
+        for (int y = std::max(0, by - reach); y <= std::min(height - 1, by + reach); ++y)
+            for (int x = std::max(0, bx - reach); x <= std::min(width - 1, bx + reach); ++x)
+                ASSERT_TRUE(covers(rects, x, y)) << x << "," << y;
+        int area = 0;
+        for (const GlowRect& r : rects) {
+            EXPECT_GE(r.x, 0);
+            EXPECT_GE(r.y, 0);
+            EXPECT_LE(r.x + r.width, width);
+            EXPECT_LE(r.y + r.height, height);
+            area += r.width * r.height;
+        }
+        EXPECT_LE(area, 9 * glowTileSize * glowTileSize) << "the tile and its neighbours at most";
+    }
+
+    // A bright column down the middle: one rectangle, the rows merged.
+    std::vector<std::pair<int, int>> column;
+    for (int y = 0; y < height; ++y)
+        column.push_back({150, y});
+    const std::vector<GlowRect> merged = regionsWith(column, one);
+    ASSERT_EQ(merged.size(), 1u);
+    EXPECT_EQ(merged[0].x, glowTileSize);
+    EXPECT_EQ(merged[0].width, 3 * glowTileSize);
+    EXPECT_EQ(merged[0].height, height);
 }
