@@ -11,10 +11,15 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" ./build/bench_frame
 // The reference shader is written to /tmp/duskhall-bench-frame/ at start. Each
 // benchmark reports milliseconds per frame (manual time, glFinish after the measured
-// work), five repetitions with their median. BM_WholeFrame renders our frame and the
-// reference frame in turns and reports both and their ratio (ours / naive) as counters;
-// BM_ScenePass, BM_BlurPasses (naive:0 ours, naive:1 the reference), BM_Composite and
-// BM_Hud give each stage's share of the frame.
+// work), five repetitions with their median, and cpu_ms: the processor time of the whole
+// process (the rasteriser's threads included), which a busy machine stretches far less
+// than the wall clock. Arguments: the size, naive (the reference blur), listorder (1:
+// the plain frame, every object lit in list order and every blur pass over the whole
+// target; 0: the game's frame) and scale (render_scale in percent). BM_WholeFrame renders our
+// frame and the reference frame in turns and reports both and their ratio (ours /
+// naive) as counters, and fps; BM_ScenePass, BM_BlurPasses (share_drawn: the part of the
+// glow targets the passes ran over), BM_Composite and BM_Hud give each stage's share of
+// the frame; BM_ScenePassByKind each kind of object's milliseconds and fragments.
 
 #include "app/Globals.h"
 #include "app/Physics.h"

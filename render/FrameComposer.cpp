@@ -51,10 +51,11 @@ constexpr double wholeQuadShare = 0.75;
 // passes alternate, so half of them run along each axis.
 constexpr int blurReach = 2 * ((blurPassCount + 1) / 2);
 
-// Decides where the blur runs this frame (in the plain frame: everywhere) (glowRects, empty for the whole target) and
-// clears the ping-pong targets when only parts are drawn, so that the rest is black as
-// a blurred black would be. Only when the glow is as large as the scene: the first pass
-// then reads the bright target texel for texel.
+// Decides where the blur runs this frame (glowRects; empty for the whole target, as in
+// the plain frame) and clears the ping-pong targets when only parts are drawn, so that
+// the rest is black as a blurred black would be. Only when the glow is as large as the
+// scene: the first pass then reads the bright target texel for texel. The read-back
+// waits for the scene pass, which the blur would wait for anyway.
 void chooseGlowRegions()
 {
     glowRects.clear();
