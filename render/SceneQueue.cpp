@@ -138,6 +138,9 @@ void drawSceneQueue(Shader& depthShader)
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     litStep(false);
+    // What comes next (the glowing particles) inherits the blend and cull state of the
+    // list's last mesh, as after drawing in list order.
+    queue.back().mesh->material->setBlendAndCull();
 
     glBindVertexArray(0);
     glUseProgram(0);

@@ -13,11 +13,15 @@
 //     only the fragment that is finally seen is lit, once, instead of every surface
 //     behind it as well. Their blending is off: with an alpha of exactly 1 it would give
 //     the source colour unchanged;
-//  3. lit, the other meshes (water) in list order as before, blended, depth test "less"
-//     with depth writes, over the finished opaque picture.
+//  3. lit, the other meshes (water) in list order, blended, depth test "less" with depth
+//     writes, over the finished opaque picture.
 //
 // The picture is the list-order picture: an opaque surface wins its pixel in either
-// order, and the see-through meshes come last in the shipped level's list anyway.
+// order, and the see-through meshes come last in the shipped level's list. Two cases
+// could tell the orders apart, neither of which the level has: an opaque mesh listed
+// after a see-through one and behind it (list order hides it, here it shows through),
+// and two opaque surfaces at exactly the same depth (list order keeps the first, here
+// the last one wins).
 // Camera uniforms are set once per program per frame instead of once per object: they
 // do not change within a frame.
 //
