@@ -18,10 +18,10 @@
 //
 // The picture is the list-order picture: an opaque surface wins its pixel in either
 // order, and the see-through meshes come last in the shipped level's list. Two cases
-// could tell the orders apart, neither of which the level has: an opaque mesh listed
-// after a see-through one and behind it (list order hides it, here it shows through),
-// and two opaque surfaces at exactly the same depth (list order keeps the first, here
-// the last one wins).
+// can tell the orders apart: an opaque mesh listed after a see-through one and behind
+// it (list order hides it, here it shows through; the level has none), and two opaque
+// surfaces at exactly the same depth (list order keeps the first, here the last wins;
+// in the level these are pixels where surfaces meet, and alike on both sides).
 // Camera uniforms are set once per program per frame instead of once per object: they
 // do not change within a frame.
 //
