@@ -45,6 +45,11 @@ Settings readSettingsFile(const std::string& path)
     result.invertY = reader.GetBoolean("controls", "invert_y", defaults.invertY);
     const float volume = static_cast<float>(reader.GetReal("audio", "volume", defaults.volume));
     result.volume = volume >= 0.0f && volume <= 1.0f ? volume : defaults.volume;
+    const float renderScale = static_cast<float>(reader.GetReal("graphics", "render_scale", defaults.renderScale));
+    result.renderScale = renderScale >= minRenderScale && renderScale <= 1.0f ? renderScale : defaults.renderScale;
+    const float glowScale = static_cast<float>(reader.GetReal("graphics", "glow_scale", defaults.glowScale));
+    result.glowScale = glowScale >= minGlowScale && glowScale <= 1.0f ? glowScale : defaults.glowScale;
+    result.showFps = reader.GetBoolean("graphics", "show_fps", defaults.showFps);
     return result;
 }
 

@@ -16,6 +16,11 @@ struct Settings {
     float mouseSensitivity = 0.1f; // [controls] mouse_sensitivity: degrees of turn per cursor unit
     bool invertY = false;          // [controls] invert_y: moving the mouse up looks down
     float volume = 1.0f;           // [audio] volume: the listener's gain, 0 (silent) to 1
+
+    // [graphics]: cheaper frames for slow machines; the defaults draw the full picture.
+    float renderScale = 1.0f; // the scene and its glow drawn at this fraction of the window
+    float glowScale = 1.0f;   // the glow's blur at this fraction of the scene's resolution
+    bool showFps = false;     // frames per second on the HUD
 };
 
 extern Settings settings;
@@ -27,6 +32,10 @@ constexpr uint32_t maxRefreshRate = 1000;
 // Ten degrees per cursor unit already turns a full circle in 36 units; beyond that, and
 // at zero or below, the view cannot be aimed.
 constexpr float maxMouseSensitivity = 10.0f;
+
+// The smallest render and glow scales; below them the picture is mush.
+constexpr float minRenderScale = 0.25f;
+constexpr float minGlowScale = 0.25f;
 
 // Reads "assets/settings.ini" into the global record; anything missing or unusable
 // silently keeps its default.

@@ -11,10 +11,15 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" ./build/bench_frame
 // The reference shader is written to /tmp/duskhall-bench-frame/ at start. Each
 // benchmark reports milliseconds per frame (manual time, glFinish after the measured
-// work), five repetitions with their median. BM_WholeFrame renders our frame and the
-// reference frame in turns and reports both and their ratio (ours / naive) as counters;
-// BM_ScenePass, BM_BlurPasses (naive:0 ours, naive:1 the reference), BM_Composite and
-// BM_Hud give each stage's share of the frame.
+// work), five repetitions with their median, and cpu_ms: the processor time of the whole
+// process (the rasteriser's threads included), which a busy machine stretches far less
+// than the wall clock. Arguments: the size, naive (the reference blur), listorder (1:
+// the plain frame, every object lit in list order and every blur pass over the whole
+// target; 0: the game's frame) and scale (render_scale in percent). BM_WholeFrame renders our
+// frame and the reference frame in turns and reports both and their ratio (ours /
+// naive) as counters, and fps; BM_ScenePass, BM_BlurPasses (share_drawn: the part of the
+// glow targets the passes ran over), BM_Composite and BM_Hud give each stage's share of
+// the frame; BM_ScenePassByKind each kind of object's milliseconds and fragments.
 
 #include "app/Globals.h"
 #include "app/Physics.h"
@@ -26,13 +31,19 @@
 #include "render/ParticleSystem.h"
 #include "render/Shader.h"
 #include "support/HiddenGlContext.h"
+#include "world/Object3D.h"
 
 #include <AL/alut.h>
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <cxxabi.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <typeinfo>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -111,6 +122,7 @@ struct BenchWorld {
     std::shared_ptr<Shader> naiveBlur;
     int width = 0;
     int height = 0;
+    int scalePercent = 0;
     std::map<std::pair<int, int>, Gui*> huds; // one per resolution, as the game makes one per window
 };
 
@@ -152,16 +164,18 @@ bool openWorld()
 // Targets of the wanted size (the game's code releases the previous ones); the window
 // keeps its size and the passes draw into its lower-left corner, as every pass uses the
 // viewport.
-void useResolution(int width, int height)
+void useResolution(int width, int height, int scalePercent = 100)
 {
-    if (world->width == width && world->height == height)
+    if (world->width == width && world->height == height && world->scalePercent == scalePercent)
         return;
     settings.width = static_cast<uint32_t>(width);
     settings.height = static_cast<uint32_t>(height);
+    settings.renderScale = static_cast<float>(scalePercent) / 100.0f;
     createBloomBuffers();
     glViewport(0, 0, width, height);
     world->width = width;
     world->height = height;
+    world->scalePercent = scalePercent;
     Gui*& hud = world->huds[{width, height}];
     if (hud == nullptr)
         hud = new Gui(width, height);
@@ -176,6 +190,25 @@ void scenePass()
 
 enum Variant { ours = 0, naive = 1 };
 
+// The benchmarks' arguments: width, height, naive blur, scene order (0 depth first, the
+// game's; 1 plain list order), render scale in percent.
+void useArguments(const benchmark::State& state)
+{
+    useResolution(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                  static_cast<int>(state.range(4)));
+    blurShader = state.range(2) == naive ? world->naiveBlur : world->ourBlur;
+    setSceneOrder(state.range(3) == 0 ? SceneOrder::DepthFirst : SceneOrder::ListOrder);
+}
+
+// Processor time of the whole process, the driver's rasteriser threads included: the
+// work a frame costs, which a busy machine stretches far less than the wall clock.
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+}
+
 template <typename Work>
 void measure(benchmark::State& state, Work work, void (*prepare)() = nullptr)
 {
@@ -183,18 +216,19 @@ void measure(benchmark::State& state, Work work, void (*prepare)() = nullptr)
         state.SkipWithError("no OpenGL 4.3 context (run under a display, e.g. xvfb-run)");
         return;
     }
-    useResolution(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    blurShader = state.range(2) == naive ? world->naiveBlur : world->ourBlur;
+    useArguments(state);
     if (prepare != nullptr)
         prepare();
     work(); // warm the caches and the shader variants up
     glFinish();
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         work();
         glFinish();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    state.counters["cpu_ms"] = (processCpuMs() - cpuStart) / double(state.iterations());
     if (glGetError() != GL_NO_ERROR)
         state.SkipWithError("GL error");
 }
@@ -207,7 +241,7 @@ void BM_WholeFrame(benchmark::State& state)
         state.SkipWithError("no OpenGL 4.3 context (run under a display, e.g. xvfb-run)");
         return;
     }
-    useResolution(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    useArguments(state);
     auto timeFrame = [](const std::shared_ptr<Shader>& blur) {
         blurShader = blur;
         const auto start = std::chrono::steady_clock::now();
@@ -217,9 +251,11 @@ void BM_WholeFrame(benchmark::State& state)
     };
     timeFrame(world->ourBlur);
     timeFrame(world->naiveBlur);
-    std::vector<double> oursMs, naiveMs;
+    std::vector<double> oursMs, naiveMs, oursCpuMs;
     for (auto _ : state) {
+        const double cpuStart = processCpuMs();
         oursMs.push_back(timeFrame(world->ourBlur));
+        oursCpuMs.push_back(processCpuMs() - cpuStart);
         naiveMs.push_back(timeFrame(world->naiveBlur));
         state.SetIterationTime(oursMs.back() / 1000.0);
     }
@@ -230,6 +266,8 @@ void BM_WholeFrame(benchmark::State& state)
     if (glGetError() != GL_NO_ERROR)
         state.SkipWithError("GL error");
     state.counters["ours_ms"] = median(oursMs);
+    state.counters["cpu_ms"] = median(oursCpuMs);
+    state.counters["fps"] = 1000.0 / median(oursMs);
     state.counters["naive_ms"] = median(naiveMs);
     state.counters["ratio"] = median(oursMs) / median(naiveMs);
 }
@@ -241,6 +279,7 @@ void BM_BlurPasses(benchmark::State& state)
 {
     // The scene pass runs once first so the blur reads a real bright target.
     measure(state, renderBlurPasses, scenePass);
+    state.counters["share_drawn"] = glowShareDrawn();
     state.SetLabel(state.range(2) == naive ? "naive blur" : "our blur");
 }
 void BM_Composite(benchmark::State& state)
@@ -252,22 +291,108 @@ void BM_Hud(benchmark::State& state)
     measure(state, [] { gui->draw(settings.brightness); });
 }
 
-void resolutions(benchmark::internal::Benchmark* b, bool bothBlurs)
+// Where the scene pass goes, object by object in list order: the milliseconds each
+// kind of object takes (drawn alone, plainly, with a glFinish after each) and the
+// fragments each kind has shaded, in list order and with the depth-first order (the
+// fragments that pass "less or equal" against the whole opaque depth). Counters:
+// <kind>_ms, <kind>_frags_list, <kind>_frags_depthfirst, in thousands of fragments.
+std::string kindName(const Object3D& object)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(object).name(), nullptr, nullptr, &status);
+    std::string result = status == 0 && name != nullptr ? name : typeid(object).name();
+    std::free(name);
+    return result;
+}
+
+void BM_ScenePassByKind(benchmark::State& state)
+{
+    if (!openWorld()) {
+        state.SkipWithError("no OpenGL 4.3 context (run under a display, e.g. xvfb-run)");
+        return;
+    }
+    useArguments(state);
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    auto countFragments = [&](Object3D* object) {
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+        object->draw(deltaTime);
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint samples = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+        return double(samples);
+    };
+    std::map<std::string, double> ms, listFragments, depthFirstFragments;
+    for (auto _ : state) {
+        setSceneOrder(SceneOrder::ListOrder);
+        renderScenePass(world->view); // warm
+        glBindFramebuffer(GL_FRAMEBUFFER, frameTargets().sceneFramebuffer);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFinish();
+        double total = 0.0;
+        for (Object3D* object : objects) {
+            const auto start = std::chrono::steady_clock::now();
+            const double fragments = countFragments(object);
+            glFinish();
+            const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            ms[kindName(*object)] += spent;
+            listFragments[kindName(*object)] += fragments;
+            total += spent;
+        }
+        // The depth first order lights only what passes against the finished depth.
+        setSceneOrder(SceneOrder::DepthFirst);
+        renderScenePass(world->view);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameTargets().sceneFramebuffer);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        setSceneOrder(SceneOrder::ListOrder);
+        for (Object3D* object : objects)
+            depthFirstFragments[kindName(*object)] += countFragments(object);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        setSceneOrder(SceneOrder::DepthFirst);
+        state.SetIterationTime(total / 1000.0);
+    }
+    glDeleteQueries(1, &query);
+    const double runs = double(state.iterations());
+    for (const auto& [kind, value] : ms) {
+        state.counters[kind + "_ms"] = value / runs;
+        state.counters[kind + "_frags_list"] = listFragments[kind] / runs / 1000.0;
+        state.counters[kind + "_frags_depthfirst"] = depthFirstFragments[kind] / runs / 1000.0;
+    }
+}
+
+void resolutions(benchmark::internal::Benchmark* b, bool bothBlurs, bool orders = false, bool scales = false)
 {
     for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{640, 360}}) {
-        b->Args({w, h, ours});
-        if (bothBlurs)
-            b->Args({w, h, naive});
+        for (int order : orders ? std::vector<int>{0, 1} : std::vector<int>{0}) {
+            b->Args({w, h, ours, order, 100});
+            if (bothBlurs)
+                b->Args({w, h, naive, order, 100});
+        }
+        if (scales && w == 1280)
+            b->Args({w, h, ours, 0, 50});
     }
-    b->ArgNames({"width", "height", "naive"})->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
+    b->ArgNames({"width", "height", "naive", "listorder", "scale"})
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0)
+        ->Repetitions(5);
 }
 
 } // namespace
 
-BENCHMARK(BM_WholeFrame)->Apply([](auto* b) { resolutions(b, false); });
-BENCHMARK(BM_ScenePass)->Apply([](auto* b) { resolutions(b, false); });
-BENCHMARK(BM_BlurPasses)->Apply([](auto* b) { resolutions(b, true); });
-BENCHMARK(BM_Composite)->Apply([](auto* b) { resolutions(b, false); });
+BENCHMARK(BM_WholeFrame)->Apply([](auto* b) { resolutions(b, false, true, true); });
+BENCHMARK(BM_ScenePass)->Apply([](auto* b) { resolutions(b, false, true, true); });
+BENCHMARK(BM_BlurPasses)->Apply([](auto* b) { resolutions(b, true, false, true); });
+BENCHMARK(BM_Composite)->Apply([](auto* b) { resolutions(b, false, false, true); });
 BENCHMARK(BM_Hud)->Apply([](auto* b) { resolutions(b, false); });
+BENCHMARK(BM_ScenePassByKind)
+    ->Args({1280, 720, 0, 0, 100})
+    ->ArgNames({"width", "height", "naive", "listorder", "scale"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 BENCHMARK_MAIN();

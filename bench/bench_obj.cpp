@@ -1,6 +1,9 @@
 // OBJ reading speed: our reader against tinyobjloader followed by the same vertex
 // de-duplication, on models shaped like exported ones, in one run.
 //
+// BM_FirstRead* time the first read of three 3ds Max style exports in fresh processes
+// (see firstReads below).
+//
 // Run (no display needed):
 //   cmake -S . -B build -DDUSKHALL_BENCH=ON && cmake --build build --target bench_obj
 //   ./build/bench_obj
@@ -28,8 +31,14 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +54,11 @@ struct Model {
 
 const Model sphere{"/tmp/duskhall-bench-sphere.obj", [] { return generated::flatShadedSphere(256, 128, "Surface0"); }};
 const Model grid{"/tmp/duskhall-bench-grid.obj", [] { return generated::seamedGrid(200, 4, 4); }};
+// Three exports in 3ds Max's style, about 1.3, 6 and 10 MB (the middle one the size of a
+// real 6.3 MB export: 32,500 positions, 65,000 faces).
+const Model maxSmall{"/tmp/duskhall-bench-max-small.obj", [] { return generated::maxStyleExport(110, 60, 10, 10); }};
+const Model maxMedium{"/tmp/duskhall-bench-max-medium.obj", [] { return generated::maxStyleExport(250, 130, 10, 10); }};
+const Model maxLarge{"/tmp/duskhall-bench-max-large.obj", [] { return generated::maxStyleExport(320, 170, 10, 10); }};
 
 // Writes the model (once) with a library that names its materials, so that
 // tinyobjloader groups faces by material as our reader does.
@@ -214,8 +228,133 @@ void BM_SeamedGrid(benchmark::State& state)
     inTurns(state, grid);
 }
 
+// The first read, as the game does it: once, in a process that has just done other work
+// (the level's other models, textures and sounds), with the C library's default memory
+// settings. Each read runs in a fresh process of this program (firstReadChild), ours and
+// the reference (with either lookup, as above) in turns, seven times each; the counters
+// give each one's median CPU milliseconds (page faults included), page faults, and the
+// speed-ups.
+extern "C" char** environ;
+
+struct FirstRead {
+    double ms = 0.0;
+    double faults = 0.0;
+    double vertices = 0.0;
+};
+
+FirstRead runFirstRead(const char* reader, const char* path)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    char* argv[] = {self.data(), const_cast<char*>("--first-read"), const_cast<char*>(reader),
+                    const_cast<char*>(path), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string output;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, static_cast<size_t>(got));
+    close(pipeEnds[0]);
+    if (spawned != 0)
+        return {};
+    int status = 0;
+    waitpid(child, &status, 0);
+    FirstRead result;
+    if (std::sscanf(output.c_str(), "%lf %lf %lf", &result.ms, &result.faults, &result.vertices) != 3)
+        return {};
+    return result;
+}
+
+void firstReads(benchmark::State& state, const Model& model)
+{
+    prepare(model);
+    std::vector<double> ours, tiny, tinyTable, ourFaults, tinyFaults;
+    double ourVertices = 0.0, tinyVertices = 0.0;
+    for (auto _ : state) {
+        const FirstRead t = runFirstRead("tiny", model.path);
+        const FirstRead o = runFirstRead("ours", model.path);
+        tinyTable.push_back(runFirstRead("tinytable", model.path).ms);
+        tiny.push_back(t.ms);
+        tinyFaults.push_back(t.faults);
+        ours.push_back(o.ms);
+        ourFaults.push_back(o.faults);
+        ourVertices = o.vertices;
+        tinyVertices = t.vertices;
+    }
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(model.path)) / 1e6;
+    state.counters["ours_ms"] = median(ours);
+    state.counters["tinyobj_dedup_ms"] = median(tiny);
+    state.counters["speedup"] = median(tiny) / median(ours);
+    state.counters["tinyobj_table_ms"] = median(tinyTable);
+    state.counters["speedup_same_lookup"] = median(tinyTable) / median(ours);
+    state.counters["ours_faults"] = median(ourFaults);
+    state.counters["tinyobj_faults"] = median(tinyFaults);
+    state.counters["vertices"] = ourVertices;
+    state.counters["tiny_vertices"] = tinyVertices;
+}
+
+void BM_FirstReadMaxExportSmall(benchmark::State& state)
+{
+    firstReads(state, maxSmall);
+}
+void BM_FirstReadMaxExportMedium(benchmark::State& state)
+{
+    firstReads(state, maxMedium);
+}
+void BM_FirstReadMaxExportLarge(benchmark::State& state)
+{
+    firstReads(state, maxLarge);
+}
+
+// What a loading game has done before a model's turn comes: many small and some large
+// blocks made, used and partly freed, so the reader does not start on a fresh heap.
+void allocateLikeALoadingGame()
+{
+    std::vector<std::string> names;
+    std::vector<std::vector<float>> buffers;
+    for (int i = 0; i < 20000; ++i)
+        names.push_back("assets/objects/textures/something_" + std::to_string(i) + ".png");
+    for (int i = 0; i < 24; ++i)
+        buffers.emplace_back(size_t(256 * 1024) * (1 + i % 4), float(i));
+    for (size_t i = 0; i < buffers.size(); i += 2)
+        std::vector<float>().swap(buffers[i]);
+    for (size_t i = 0; i < names.size(); i += 3)
+        std::string().swap(names[i]);
+    benchmark::DoNotOptimize(names.data());
+    benchmark::DoNotOptimize(buffers.data());
+    static std::vector<std::vector<float>> kept;
+    kept = std::move(buffers); // half of it stays, as the loaded level does
+}
+
+int firstReadChild(const std::string& reader, const char* path)
+{
+    allocateLikeALoadingGame();
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const double start = threadMilliseconds();
+    const size_t vertices = reader == "ours"   ? ourLoad(path)
+                            : reader == "tiny" ? tinyLoadAndDeduplicate<HashMapLookup>(path)
+                                               : tinyLoadAndDeduplicate<PositionTableLookup>(path);
+    const double spent = threadMilliseconds() - start;
+    getrusage(RUSAGE_SELF, &after);
+    std::printf("%.3f %ld %zu\n", spent, after.ru_minflt - before.ru_minflt, vertices);
+    return 0;
+}
+
 } // namespace
 
+BENCHMARK(BM_FirstReadMaxExportSmall)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_FirstReadMaxExportMedium)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_FirstReadMaxExportLarge)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_FlatShadedSphere)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_SeamedGrid)->Unit(benchmark::kMillisecond)->Iterations(9);
 
@@ -225,6 +364,9 @@ BENCHMARK(BM_SeamedGrid)->Unit(benchmark::kMillisecond)->Iterations(9);
 // freed memory in the heap measures the readers, not their place in the turn.
 int main(int argc, char** argv)
 {
+    // A first read runs in a process of its own, with the C library's own settings.
+    if (argc == 4 && std::strcmp(argv[1], "--first-read") == 0)
+        return firstReadChild(argv[2], argv[3]);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     benchmark::Initialize(&argc, argv);

@@ -4,12 +4,20 @@
 #include "app/Globals.h"
 #include "player/Camera.h"
 #include "player/Gui.h"
+#include "player/GuiText.h"
+#include "render/FrameCounter.h"
+#include "render/GlowRegions.h"
 #include "render/ParticleSystem.h"
+#include "render/SceneQueue.h"
 #include "render/Shader.h"
 #include "world/Object3D.h"
 
 #include <GLFW/glfw3.h>
 #include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -22,24 +30,120 @@ struct ScreenQuad {
 
 FrameTargets targets;
 ScreenQuad quad;
+SceneOrder sceneOrder = SceneOrder::DepthFirst;
+// The depth-only program of the scene pass: the lit program's vertex stage, no shading.
+std::shared_ptr<Shader> depthShader;
+
+// The frames-per-second line of [graphics] show_fps, made when first shown.
+struct FpsDisplay {
+    FrameCounter counter;
+    std::unique_ptr<GuiText> text;
+    std::shared_ptr<Shader> shader;
+};
+FpsDisplay fps;
+
+// The bright target read back each frame, and the regions the blur runs over.
+std::vector<uint16_t> brightPixels;
+std::vector<GlowRect> glowRects;
+// Past this share of the target the whole quad is cheaper than the pieces.
+constexpr double wholeQuadShare = 0.75;
+// How far the passes carry a bright pixel: two texels per pass along its axis, and the
+// passes alternate, so half of them run along each axis.
+constexpr int blurReach = 2 * ((blurPassCount + 1) / 2);
+
+// Decides where the blur runs this frame (glowRects; empty for the whole target, as in
+// the plain frame) and clears the ping-pong targets when only parts are drawn, so that
+// the rest is black as a blurred black would be. Only when the glow is as large as the
+// scene: the first pass then reads the bright target texel for texel. The read-back
+// waits for the scene pass, which the blur would wait for anyway.
+void chooseGlowRegions()
+{
+    glowRects.clear();
+    if (sceneOrder == SceneOrder::ListOrder)
+        return;
+    if (targets.glowWidth != targets.sceneWidth || targets.glowHeight != targets.sceneHeight)
+        return;
+    brightPixels.resize(size_t(targets.sceneWidth) * size_t(targets.sceneHeight) * 3);
+    GLint packAlignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 2);
+    glBindTexture(GL_TEXTURE_2D, targets.sceneColorBuffers[1]);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_HALF_FLOAT, brightPixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    glowRects = glowRegions(brightPixels.data(), targets.sceneWidth, targets.sceneHeight, blurReach + 1);
+    double covered = 0.0;
+    for (const GlowRect& r : glowRects)
+        covered += double(r.width) * double(r.height);
+    if (!glowRects.empty() && covered > wholeQuadShare * double(targets.sceneWidth) * double(targets.sceneHeight)) {
+        glowRects.clear();
+        return;
+    }
+    for (GLuint framebuffer : targets.pingpongFramebuffers) {
+        const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glClearBufferfv(GL_COLOR, 0, black);
+    }
+    if (glowRects.empty())
+        glowRects.push_back({0, 0, 0, 0}); // all black: nothing to draw, the clear did it
+}
+
+// The screen quad over the regions of this frame, or over everything.
+void renderGlowQuad()
+{
+    if (glowRects.empty()) {
+        renderScreenQuad();
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    for (const GlowRect& r : glowRects) {
+        if (r.width == 0)
+            continue;
+        glScissor(r.x, r.y, r.width, r.height);
+        renderScreenQuad();
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// A program of an earlier context (a test's previous window) is no name in this one,
+// and deleting an unknown program name is an error where other names are ignored.
+void releaseProgram(std::shared_ptr<Shader>& shader)
+{
+    if (shader != nullptr && !glIsProgram(shader->programId))
+        shader->programId = 0;
+    shader.reset();
+}
+
+// In the HUD's lower left corner, the size of the battery count.
+void drawFrameRate(float brightness)
+{
+    const float w = static_cast<float>(settings.width);
+    const float h = static_cast<float>(settings.height);
+    if (fps.text == nullptr) {
+        fps.shader = std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/guiText.frag");
+        fps.text = std::make_unique<GuiText>(static_cast<int>(settings.width), static_cast<int>(settings.height),
+                                             "assets/gui/Roboto-Regular.ttf", fps.counter.text(), 0.015f * w,
+                                             0.03f * h, 0.3f * w / 1920.0f, 0.9f);
+    }
+    if (fps.counter.addFrame(deltaTime))
+        fps.text->setText(fps.counter.text());
+    fps.text->draw(fps.shader, brightness);
+}
 
 // Passes alternate starting horizontal into [1], so an even count ends in [0].
 constexpr int lastBlurTarget = blurPassCount % 2 == 0 ? 0 : 1;
 
-GLsizei targetWidth()
+// A side scaled down, never below one pixel; a scale of 1 keeps it exactly.
+GLsizei scaled(GLsizei side, float scale)
 {
-    return static_cast<GLsizei>(settings.width);
+    if (scale >= 1.0f)
+        return side;
+    return std::max<GLsizei>(1, static_cast<GLsizei>(std::lround(static_cast<double>(side) * scale)));
 }
 
-GLsizei targetHeight()
-{
-    return static_cast<GLsizei>(settings.height);
-}
-
-void allocateColorTarget(GLuint texture)
+void allocateColorTarget(GLuint texture, GLsizei width, GLsizei height)
 {
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, targetWidth(), targetHeight(), 0, GL_RGB, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, width, height, 0, GL_RGB, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -85,18 +189,23 @@ void createScreenQuad()
 void createBloomBuffers()
 {
     releaseBloomBuffers();
+    targets.sceneWidth = scaled(static_cast<GLsizei>(settings.width), settings.renderScale);
+    targets.sceneHeight = scaled(static_cast<GLsizei>(settings.height), settings.renderScale);
+    targets.glowWidth = scaled(targets.sceneWidth, settings.glowScale);
+    targets.glowHeight = scaled(targets.sceneHeight, settings.glowScale);
+    depthShader = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/depth.frag");
 
     glGenFramebuffers(1, &targets.sceneFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, targets.sceneFramebuffer);
     glGenTextures(2, targets.sceneColorBuffers);
     for (GLenum i = 0; i < 2; ++i) {
-        allocateColorTarget(targets.sceneColorBuffers[i]);
+        allocateColorTarget(targets.sceneColorBuffers[i], targets.sceneWidth, targets.sceneHeight);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, targets.sceneColorBuffers[i],
                                0);
     }
     glGenRenderbuffers(1, &targets.sceneDepthBuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, targets.sceneDepthBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, targetWidth(), targetHeight());
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, targets.sceneWidth, targets.sceneHeight);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targets.sceneDepthBuffer);
     const GLenum attachments[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
     glDrawBuffers(2, attachments);
@@ -107,7 +216,7 @@ void createBloomBuffers()
     glGenTextures(2, targets.pingpongColorBuffers);
     for (int i = 0; i < 2; ++i) {
         glBindFramebuffer(GL_FRAMEBUFFER, targets.pingpongFramebuffers[i]);
-        allocateColorTarget(targets.pingpongColorBuffers[i]);
+        allocateColorTarget(targets.pingpongColorBuffers[i], targets.glowWidth, targets.glowHeight);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets.pingpongColorBuffers[i], 0);
         requireComplete();
     }
@@ -127,11 +236,29 @@ void releaseBloomBuffers()
     glDeleteBuffers(1, &quad.uvBuffer);
     targets = FrameTargets{};
     quad = ScreenQuad{};
+    releaseProgram(depthShader);
+    releaseProgram(fps.shader);
+    fps.text.reset();
+}
+
+void setSceneOrder(SceneOrder order)
+{
+    sceneOrder = order;
 }
 
 const FrameTargets& frameTargets()
 {
     return targets;
+}
+
+double glowShareDrawn()
+{
+    if (glowRects.empty())
+        return 1.0;
+    double covered = 0.0;
+    for (const GlowRect& r : glowRects)
+        covered += double(r.width) * double(r.height);
+    return covered / (double(targets.glowWidth) * double(targets.glowHeight));
 }
 
 void renderScreenQuad()
@@ -146,9 +273,15 @@ void renderScreenQuad()
 void renderScenePass(const CameraMatrices& camera)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, targets.sceneFramebuffer);
+    glViewport(0, 0, targets.sceneWidth, targets.sceneHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool ordered = sceneOrder == SceneOrder::DepthFirst && depthShader != nullptr;
+    if (ordered)
+        beginSceneQueue();
     for (Object3D* object : objects)
         object->draw(deltaTime);
+    if (ordered)
+        drawSceneQueue(*depthShader);
     // After every object, so particles are depth-tested against the whole scene.
     for (ParticleSystem* system : particleSystems)
         system->draw(deltaTime, settings.brightness, camera);
@@ -157,6 +290,8 @@ void renderScenePass(const CameraMatrices& camera)
 
 void renderBlurPasses()
 {
+    chooseGlowRegions();
+    glViewport(0, 0, targets.glowWidth, targets.glowHeight);
     glUseProgram(blurShader->programId);
     blurShader->setUniform("projectionMatrix", screenProjection());
     glActiveTexture(GL_TEXTURE0);
@@ -169,7 +304,7 @@ void renderBlurPasses()
         glBindTexture(GL_TEXTURE_2D,
                       first ? targets.sceneColorBuffers[1] : targets.pingpongColorBuffers[horizontal ? 1 : 0]);
         blurShader->setUniform(0, "image");
-        renderScreenQuad();
+        renderGlowQuad();
         first = false;
     }
 }
@@ -177,6 +312,7 @@ void renderBlurPasses()
 void renderComposite()
 {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, static_cast<GLsizei>(settings.width), static_cast<GLsizei>(settings.height));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glUseProgram(bloomShader->programId);
     bloomShader->setUniform("projectionMatrix", screenProjection());
@@ -196,8 +332,11 @@ void renderFrame(const CameraMatrices& camera)
     renderBlurPasses();
     renderComposite();
     // The HUD is the frame's last drawing step, over the composite.
-    if (gui != nullptr)
+    if (gui != nullptr) {
         gui->draw(settings.brightness);
+        if (settings.showFps)
+            drawFrameRate(settings.brightness);
+    }
 }
 
 void renderFrame()

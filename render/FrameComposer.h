@@ -9,14 +9,28 @@
 
 #include <GL/glew.h>
 
-// The off-screen targets, all of the window's size. Zero until createBloomBuffers.
+// The off-screen targets. Zero until createBloomBuffers. The scene targets have the
+// window's size times settings.renderScale, the blur targets the scene's size times
+// settings.glowScale; both scales are 1 by default.
 struct FrameTargets {
     GLuint sceneFramebuffer = 0;
     GLuint sceneColorBuffers[2] = {0, 0}; // [0] colour, [1] the part that glows
     GLuint sceneDepthBuffer = 0;
     GLuint pingpongFramebuffers[2] = {0, 0};
     GLuint pingpongColorBuffers[2] = {0, 0}; // the blur passes alternate between them
+    GLsizei sceneWidth = 0;
+    GLsizei sceneHeight = 0;
+    GLsizei glowWidth = 0;
+    GLsizei glowHeight = 0;
 };
+
+// How the frame is drawn. DepthFirst, the game's way: the scene pass lays down the
+// opaque depth first and lights each pixel once (render/SceneQueue.h), and the blur
+// passes run only near the bright pixels (render/GlowRegions.h). ListOrder, the plain
+// frame: every object drawn and lit in list order, every blur pass over the whole
+// target. Both give the same picture.
+enum class SceneOrder { DepthFirst, ListOrder };
+void setSceneOrder(SceneOrder order);
 
 // The blur passes per frame, alternating horizontal and vertical.
 inline constexpr int blurPassCount = 10;
@@ -30,6 +44,9 @@ void releaseBloomBuffers();
 
 const FrameTargets& frameTargets();
 
+// The share of the glow targets the last blur passes ran over, 0 to 1.
+double glowShareDrawn();
+
 // The window-sized quad, drawn with whatever program and textures are bound.
 void renderScreenQuad();
 
@@ -42,12 +59,13 @@ void renderFrame();
 // billboards are seen through.
 void renderFrame(const CameraMatrices& camera);
 
-// Every object, then every particle system, into the scene targets.
+// Every object, then every particle system, into the scene targets, at their size.
 void renderScenePass(const CameraMatrices& camera);
 
 // The blur passes over the glowing part; the last one writes pingpongColorBuffers[0].
 void renderBlurPasses();
 
-// Scene colour plus (when bloomEnabled) the blurred glow into the default framebuffer.
+// Scene colour plus (when bloomEnabled) the blurred glow into the default framebuffer,
+// scaled up to the whole window when the targets are smaller.
 // Leaves the composite program current and texture unit 1 active.
 void renderComposite();

@@ -19,16 +19,16 @@ void loadMap(const std::string& path, bool& has, GLuint& texture)
 
 // A map's unit keeps whatever was bound before when the map is absent; the shader reads
 // the flag to know.
-void setMap(const std::shared_ptr<Shader>& shader, bool has, GLuint texture, int unit, const std::string& flagName,
+void setMap(Shader& shader, bool has, GLuint texture, int unit, const std::string& flagName,
             const std::string& unitName)
 {
     if (has) {
         glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(GL_TEXTURE_2D, texture);
-        shader->setUniform(1, flagName);
-        shader->setUniform(unit, unitName);
+        shader.setUniform(1, flagName);
+        shader.setUniform(unit, unitName);
     } else {
-        shader->setUniform(0, flagName);
+        shader.setUniform(0, flagName);
     }
 }
 
@@ -45,18 +45,34 @@ Material::Material(glm::vec3 ambientColor, glm::vec3 diffuseColor, glm::vec3 spe
     loadMap(specularMapPath, hasSpecularTextureMap, specularTextureMap);
     loadMap(alphaMapPath, hasAlphaTextureMap, alphaTextureMap);
     loadMap(normalMapPath, hasNormalTextureMap, normalTextureMap);
+
+    GLint diffuseAlphaBits = 0;
+    if (hasDiffuseTextureMap) {
+        glBindTexture(GL_TEXTURE_2D, diffuseTextureMap);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &diffuseAlphaBits);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    opaque = !blends() || (alpha == 1.0f && !hasAlphaTextureMap && diffuseAlphaBits == 0);
 }
 
 void Material::setUniforms(const std::shared_ptr<Shader>& shader) const
 {
+    // The uniforms do not depend on the blend state, so the maps and then the state
+    // give the same result as the state between the specular and the alpha map.
+    setSurfaceUniforms(*shader);
+    setBlendAndCull();
+}
+
+void Material::setSurfaceUniforms(Shader& shader) const
+{
     // An ambient colour above 1 marks a lamp: the shader lets it shine by itself.
     const bool emissive = ambientColor.x > 1.0f || ambientColor.y > 1.0f || ambientColor.z > 1.0f;
-    shader->setUniform(emissive ? 1 : 0, "material.isAffectedByLight");
-    shader->setUniform(ambientColor, "material.ambientColor");
-    shader->setUniform(diffuseColor, "material.diffuseColor");
-    shader->setUniform(specularColor, "material.specularColor");
-    shader->setUniform(shininess, "material.shininess");
-    shader->setUniform(alpha, "material.alpha");
+    shader.setUniform(emissive ? 1 : 0, "material.isAffectedByLight");
+    shader.setUniform(ambientColor, "material.ambientColor");
+    shader.setUniform(diffuseColor, "material.diffuseColor");
+    shader.setUniform(specularColor, "material.specularColor");
+    shader.setUniform(shininess, "material.shininess");
+    shader.setUniform(alpha, "material.alpha");
 
     setMap(shader, hasAmbientTextureMap, ambientTextureMap, ambientUnit, "material.hasAmbientTextureMap",
            "material.ambientTextureMapUnit");
@@ -64,9 +80,16 @@ void Material::setUniforms(const std::shared_ptr<Shader>& shader) const
            "material.diffuseTextureMapUnit");
     setMap(shader, hasSpecularTextureMap, specularTextureMap, specularUnit, "material.hasSpecularTextureMap",
            "material.specularTextureMapUnit");
+    setMap(shader, hasAlphaTextureMap, alphaTextureMap, alphaUnit, "material.hasAlphaTextureMap",
+           "material.alphaTextureMapUnit");
+    setMap(shader, hasNormalTextureMap, normalTextureMap, normalUnit, "material.hasNormalTextureMap",
+           "material.normalTextureMapUnit");
+}
 
+void Material::setBlendAndCull() const
+{
     // Any alpha above 0 (opaque surfaces included) is drawn blended and two-sided.
-    if (alpha > 0.0f || hasAlphaTextureMap) {
+    if (blends()) {
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -74,11 +97,6 @@ void Material::setUniforms(const std::shared_ptr<Shader>& shader) const
         glEnable(GL_CULL_FACE);
         glDisable(GL_BLEND);
     }
-
-    setMap(shader, hasAlphaTextureMap, alphaTextureMap, alphaUnit, "material.hasAlphaTextureMap",
-           "material.alphaTextureMapUnit");
-    setMap(shader, hasNormalTextureMap, normalTextureMap, normalUnit, "material.hasNormalTextureMap",
-           "material.normalTextureMapUnit");
 }
 
 std::shared_ptr<Material> makeDefaultMaterial()

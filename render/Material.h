@@ -27,6 +27,18 @@ public:
     // the maps present and sets the blend and cull state this surface needs.
     void setUniforms(const std::shared_ptr<Shader>& shader) const;
 
+    // The two halves of setUniforms, for the scene pass that sets the state itself:
+    // every uniform and map, and the blend and cull state.
+    void setSurfaceUniforms(Shader& shader) const;
+    void setBlendAndCull() const;
+
+    // Drawn blended and two-sided (any alpha above 0, or an alpha map).
+    bool blends() const { return alpha > 0.0f || hasAlphaTextureMap; }
+    // Every fragment hides what lies behind it: either not blended, or blended with an
+    // alpha of exactly 1 everywhere (no alpha map, no alpha channel in the diffuse map),
+    // where blending gives the source colour unchanged.
+    bool opaque = true;
+
     glm::vec3 ambientColor;
     glm::vec3 diffuseColor;
     glm::vec3 specularColor;

@@ -455,6 +455,10 @@ TEST(ObjReader, ModelsWithSeamsAndFlatShadingLoadInBoundedMemory)
          2 * 64 * 31},
         {"grid with a seam every fourth column", generated::seamedGrid(200, 4), generated::seamedGridVertices(200, 4),
          2 * 200 * 200},
+        // Two spaces after "v", three-number uvs, a blank after every face: every
+        // island-and-band patch of 5 x 5 cells has its own 6 x 6 vertices.
+        {"3ds Max style export with seams and hard edges", generated::maxStyleExport(40, 20, 5, 5),
+         size_t(40 / 5) * (20 / 5) * 6 * 6, 2 * 40 * 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

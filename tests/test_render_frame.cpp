@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -145,6 +146,37 @@ TEST_F(FrameTest, GlowSpreadsOnlyWithBloom)
     EXPECT_EQ(bound, static_cast<GLint>(frameTargets().pingpongColorBuffers[0]));
     EXPECT_EQ(current, static_cast<GLint>(bloomShader->programId));
     EXPECT_EQ(bloomFlag, 0);
+}
+
+// The blur runs only near bright pixels in the game's frame; the glow must be the plain
+// frame's glow to the bit.
+TEST_F(FrameTest, GlowOverBrightRegionsOnlyIsTheWholeBlursGlow)
+{
+    FlatSquare square(sceneShader, lamp(), 0.05f, 0.0f);
+    objects.push_back(&square);
+    auto glow = [&](SceneOrder order) {
+        setSceneOrder(order);
+        renderScenePass(camera);
+        renderBlurPasses();
+        std::vector<float> pixels(size_t(width) * height * 3);
+        glBindTexture(GL_TEXTURE_2D, frameTargets().pingpongColorBuffers[0]);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_FLOAT, pixels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return pixels;
+    };
+    const std::vector<float> plain = glow(SceneOrder::ListOrder);
+    const std::vector<float> regions = glow(SceneOrder::DepthFirst);
+    setSceneOrder(SceneOrder::DepthFirst);
+    EXPECT_GT(glowShareDrawn(), 0.0);
+    EXPECT_LT(glowShareDrawn(), 0.5) << "only around the lamp";
+    size_t glowing = 0, differing = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        glowing += plain[i] > 0.0f ? 1 : 0;
+        differing += plain[i] != regions[i] ? 1 : 0;
+    }
+    EXPECT_GT(glowing, 1000u);
+    EXPECT_EQ(differing, 0u);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // The lamp is brighter than 1. Only floating-point targets keep that: an 8-bit target

@@ -120,3 +120,41 @@ TEST(Settings, ShippedFileStatesTheDefaultsAndIsTheFileRead)
     std::filesystem::remove_all(root);
     EXPECT_EQ(r.output, "1000 65\n");
 }
+
+TEST(Settings, GraphicsKeysForSlowMachines)
+{
+    struct GraphicsCase {
+        const char* name;
+        const char* file;
+        float renderScale;
+        float glowScale;
+        bool showFps;
+    };
+    const GraphicsCase cases[] = {
+        {"missing section", "[window]\nwidth = 800\n", 1.0f, 1.0f, false},
+        {"every key", "[graphics]\nrender_scale = 0.5\nglow_scale = 0.25\nshow_fps = yes\n", 0.5f, 0.25f, true},
+        {"smallest and largest scales kept", "[graphics]\nrender_scale = 0.25\nglow_scale = 1\n", 0.25f, 1.0f, false},
+        {"scales out of range", "[graphics]\nrender_scale = 0.2\nglow_scale = 1.5\n", 1.0f, 1.0f, false},
+        {"zero, negative", "[graphics]\nrender_scale = 0\nglow_scale = -0.5\n", 1.0f, 1.0f, false},
+        {"nan and inf", "[graphics]\nrender_scale = nan\nglow_scale = inf\n", 1.0f, 1.0f, false},
+        {"words", "[graphics]\nrender_scale = half\nshow_fps = maybe\n", 1.0f, 1.0f, false},
+        {"percent sign ignored", "[Graphics]\nRENDER_SCALE = 0.75%\nshow_fps = ON\n", 0.75f, 1.0f, true},
+        {"keys in the wrong section", "[window]\nrender_scale = 0.5\nshow_fps = true\n", 1.0f, 1.0f, false},
+    };
+    for (const GraphicsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeTemp(c.file);
+        const Settings s = readSettingsFile(path);
+        EXPECT_FLOAT_EQ(s.renderScale, c.renderScale);
+        EXPECT_FLOAT_EQ(s.glowScale, c.glowScale);
+        EXPECT_EQ(s.showFps, c.showFps);
+        std::remove(path.c_str());
+    }
+
+    // The shipped file states the defaults: the full picture, no counter.
+    const INIReader shipped("assets/settings.ini");
+    const Settings defaults;
+    EXPECT_FLOAT_EQ(shipped.GetReal("graphics", "render_scale", -1), defaults.renderScale);
+    EXPECT_FLOAT_EQ(shipped.GetReal("graphics", "glow_scale", -1), defaults.glowScale);
+    EXPECT_EQ(shipped.Get("graphics", "show_fps", ""), "false");
+}

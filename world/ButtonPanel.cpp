@@ -4,6 +4,7 @@
 #include "app/Physics.h"
 #include "player/Camera.h"
 #include "player/Gui.h"
+#include "render/SceneQueue.h"
 #include "render/Shader.h"
 #include "world/ElevatorDoor.h"
 #include "world/NoCollision3D.h"
@@ -77,12 +78,7 @@ void ButtonPanel::draw(float deltaTime)
 {
     if (!visible)
         return;
-    glUseProgram(shader->programId);
     if (pressing)
         pressing = pressPath->stepForward(deltaTime);
-    shader->setUniform("modelMatrix", actor->getGlobalPose());
-    camera->setCameraUniforms(shader);
-    for (const Mesh& mesh : meshes)
-        mesh.draw(shader);
-    glUseProgram(0);
+    drawModel(shader, actor->getGlobalPose().toMatrix(), meshes);
 }

@@ -6,6 +6,7 @@
 #include "player/Camera.h"
 #include "player/Gui.h"
 #include "render/ObjLoader.h"
+#include "render/SceneQueue.h"
 #include "render/Shader.h"
 
 #include <AL/alut.h>
@@ -98,7 +99,6 @@ void ElevatorDoor::draw(float deltaTime)
 {
     if (!visible)
         return;
-    glUseProgram(shader->programId);
     // Both leaves run the same length, so they end in the same step.
     if (opening) {
         leftPath->stepForward(deltaTime);
@@ -110,12 +110,6 @@ void ElevatorDoor::draw(float deltaTime)
         if (!closing && gui != nullptr)
             gui->gameEnded = true; // the ride up: the end screen replaces the view
     }
-    shader->setUniform("modelMatrix", actor->getGlobalPose());
-    camera->setCameraUniforms(shader);
-    for (const Mesh& mesh : meshes)
-        mesh.draw(shader);
-    shader->setUniform("modelMatrix", rightActor->getGlobalPose());
-    for (const Mesh& mesh : rightMeshes)
-        mesh.draw(shader);
-    glUseProgram(0);
+    drawModel(shader, actor->getGlobalPose().toMatrix(), meshes);
+    drawModel(shader, rightActor->getGlobalPose().toMatrix(), rightMeshes);
 }

@@ -5,6 +5,7 @@
 #include "app/Physics.h"
 #include "player/Camera.h"
 #include "render/ObjLoader.h"
+#include "render/SceneQueue.h"
 #include "render/Shader.h"
 
 #include <GL/glew.h>
@@ -33,12 +34,7 @@ void Object3D::draw(float /*deltaTime*/)
 {
     if (!visible)
         return;
-    glUseProgram(shader->programId);
-    shader->setUniform("modelMatrix", actor->getGlobalPose());
-    camera->setCameraUniforms(shader);
-    for (const Mesh& mesh : meshes)
-        mesh.draw(shader);
-    glUseProgram(0);
+    drawModel(shader, actor->getGlobalPose().toMatrix(), meshes);
 }
 
 Shape* buildTriangleMeshShape(const char* modelPath, const FilterData& queryFilter)

@@ -14,6 +14,11 @@ out vec3 worldNormal;
 out vec3 worldTangent;
 out vec2 texCoord;
 
+// The depth-only step draws with this same stage and a fragment stage that shades
+// nothing; the lit step then keeps the fragments whose depth equals it, so both must
+// compute exactly the same position.
+invariant gl_Position;
+
 void main()
 {
     vec4 world = modelMatrix * vec4(position, 1.0);

@@ -142,4 +142,79 @@ inline size_t seamedGridVertices(int side, int seamEvery)
     return static_cast<size_t>((side + 1) * (side + 1) + (side + 1) * seams);
 }
 
+
+// A bumpy torus written the way 3ds Max's exporter writes it: two spaces after "v", uvs
+// with a third component, one group, smoothing groups, and every face line ending in a
+// blank ("f 1/1/1 2/2/2 3/3/3 "). `segments` columns around the ring, `rings` around the
+// tube, both wrapping. Hard edges every `hardEvery` rings (the positions there carry one
+// normal per side) and uv islands `seamEvery` columns wide (their border columns carry
+// one uv per side); segments must be a multiple of seamEvery and rings of hardEvery.
+// Positions: segments * rings; faces: twice that.
+inline std::string maxStyleExport(int segments, int rings, int seamEvery, int hardEvery)
+{
+    const double pi = 3.14159265358979323846;
+    std::string text = "# 3ds Max Wavefront OBJ Exporter v0.97b - (c)2007 guruware\n# File Created: 16.12.2026 "
+                       "05:00:00\n\n#\n# object Torus001\n#\n\n";
+    auto point = [&](double u, double v) { // u around the ring, v around the tube, both 0..1
+        const double bump = 0.04 * std::sin(u * 2 * pi * 17) * std::cos(v * 2 * pi * 5);
+        const double r = 0.7 + bump;
+        return std::array<double, 3>{(2.0 + r * std::cos(v * 2 * pi)) * std::cos(u * 2 * pi), r * std::sin(v * 2 * pi),
+                                     (2.0 + r * std::cos(v * 2 * pi)) * std::sin(u * 2 * pi)};
+    };
+    for (int j = 0; j < rings; ++j)
+        for (int i = 0; i < segments; ++i) {
+            const auto p = point(double(i) / segments, double(j) / rings);
+            appendLine(text, "v  %.4f %.4f %.4f\n", p[0], p[1], p[2]);
+        }
+    appendLine(text, "# %d vertices\n\n", segments * rings);
+    // Normals band by band: each band of hardEvery rings has its own rows, so a hard
+    // ring's positions get the normal of the band below and of the band above.
+    const int bands = rings / hardEvery;
+    for (int band = 0; band < bands; ++band)
+        for (int row = 0; row <= hardEvery; ++row)
+            for (int i = 0; i < segments; ++i) {
+                const double u = double(i) / segments, v = double(band * hardEvery + row) / rings;
+                const double tilt = 0.3 * (double(row) / hardEvery - 0.5); // faceted bands
+                const double nx = std::cos(v * 2 * pi + tilt) * std::cos(u * 2 * pi);
+                const double ny = std::sin(v * 2 * pi + tilt);
+                const double nz = std::cos(v * 2 * pi + tilt) * std::sin(u * 2 * pi);
+                appendLine(text, "vn %.4f %.4f %.4f\n", nx, ny, nz);
+            }
+    appendLine(text, "# %d vertex normals\n\n", bands * (hardEvery + 1) * segments);
+    const int islands = segments / seamEvery;
+    for (int island = 0; island < islands; ++island)
+        for (int j = 0; j <= rings; ++j)
+            for (int column = 0; column <= seamEvery; ++column)
+                appendLine(text, "vt %.4f %.4f 0.0000\n", double(column) / seamEvery, double(j) / rings);
+    appendLine(text, "# %d texture coords\n\n", islands * (rings + 1) * (seamEvery + 1));
+
+    text += "g Torus001\nusemtl Surface0\n";
+    auto position = [&](int i, int j) { return 1 + (j % rings) * segments + (i % segments); };
+    auto normal = [&](int i, int j, int band) { return 1 + (band * (hardEvery + 1) + (j - band * hardEvery)) * segments + (i % segments); };
+    auto uv = [&](int i, int j, int island) {
+        return 1 + (island * (rings + 1) + j) * (seamEvery + 1) + (i - island * seamEvery);
+    };
+    for (int j = 0; j < rings; ++j) {
+        const int band = j / hardEvery;
+        if (j % hardEvery == 0)
+            appendLine(text, "s %d\n", 1 << (band % 2));
+        for (int i = 0; i < segments; ++i) {
+            const int island = i / seamEvery;
+            const int c[4][2] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}};
+            int corner[4][3];
+            for (int k = 0; k < 4; ++k) {
+                corner[k][0] = position(c[k][0], c[k][1]);
+                corner[k][1] = uv(c[k][0], c[k][1], island);
+                corner[k][2] = normal(c[k][0], c[k][1], band);
+            }
+            for (const auto& tri : {std::array{0, 2, 1}, std::array{0, 3, 2}})
+                appendLine(text, "f %d/%d/%d %d/%d/%d %d/%d/%d \n", corner[tri[0]][0], corner[tri[0]][1],
+                           corner[tri[0]][2], corner[tri[1]][0], corner[tri[1]][1], corner[tri[1]][2],
+                           corner[tri[2]][0], corner[tri[2]][1], corner[tri[2]][2]);
+        }
+    }
+    appendLine(text, "# %d faces\n\n", 2 * segments * rings);
+    return text;
+}
+
 } // namespace generated

@@ -1,0 +1,50 @@
+#pragma once
+
+// The placed objects' way into the scene pass. Each object hands its meshes and model
+// matrix to drawModel from its draw operation (which also runs its animation, once per
+// frame). Outside a scene pass, or when the frame asks for list order, drawModel draws at
+// once: the object's program, its model matrix, the camera's uniforms, every mesh, then
+// program 0. Inside an ordered scene pass it only records, and the frame draws the
+// records in three steps:
+//
+//  1. depth only: every opaque mesh (Material::opaque) with a program that shades
+//     nothing, so the depth buffer holds the nearest opaque surface of each pixel;
+//  2. lit, opaque meshes in list order, depth test "less or equal" and no depth writes:
+//     only the fragment that is finally seen is lit, once, instead of every surface
+//     behind it as well. Their blending is off: with an alpha of exactly 1 it would give
+//     the source colour unchanged;
+//  3. lit, the other meshes (water) in list order, blended, depth test "less" with depth
+//     writes, over the finished opaque picture.
+//
+// The picture is the list-order picture: an opaque surface wins its pixel in either
+// order, and the see-through meshes come last in the shipped level's list. Two cases
+// can tell the orders apart: an opaque mesh listed after a see-through one and behind
+// it (list order hides it, here it shows through; the level has none), and two opaque
+// surfaces at exactly the same depth (list order keeps the first, here the last wins;
+// in the level these are pixels where surfaces meet, and alike on both sides).
+// Camera uniforms are set once per program per frame instead of once per object: they
+// do not change within a frame.
+//
+// Needs the GL context and the global camera while drawing.
+
+#include "render/Mesh.h"
+
+#include <glm/mat4x4.hpp>
+
+#include <memory>
+#include <vector>
+
+class Shader;
+
+void drawModel(const std::shared_ptr<Shader>& shader, const glm::mat4& model, const std::vector<Mesh>& meshes);
+
+// From here until drawSceneQueue, drawModel records instead of drawing.
+void beginSceneQueue();
+
+// Draws what was recorded in the three steps above and stops recording. depthShader
+// draws the first step; it must compute gl_Position exactly as the objects' programs
+// do (the same vertex stage, declared invariant).
+void drawSceneQueue(Shader& depthShader);
+
+// The number of meshes recorded since beginSceneQueue; zero outside a scene pass.
+size_t queuedMeshCount();

@@ -1,0 +1,255 @@
+// The scene pass draws the opaque depth first and lights each pixel once; these tests
+// hold it to the plain list-order picture on the shipped level from the start view, and
+// hold the render scale to its promises: the scene and glow targets shrink, the
+// composite still fills the window, and a scale of 1 draws today's frame.
+
+#include "render/FrameComposer.h"
+#include "render/FrameCounter.h"
+#include "render/GlowRegions.h"
+#include "test_game_fixture.h"
+#include "world/Object3D.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+class RenderOrderTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        game.firstPass(); // the shipped level, the player at the start
+        // Particles move as they are drawn; the objects alone make a repeatable picture.
+        particles.swap(particleSystems);
+        deltaTime = 0.0f;
+    }
+    void TearDown() override
+    {
+        particles.swap(particleSystems);
+        setSceneOrder(SceneOrder::DepthFirst);
+        GameTest::TearDown();
+    }
+
+    // Both scene targets after one scene pass, as floats, colour then glow.
+    std::vector<float> scenePixels(SceneOrder order)
+    {
+        setSceneOrder(order);
+        renderScenePass(camera->matrices());
+        const FrameTargets& t = frameTargets();
+        std::vector<float> pixels(size_t(t.sceneWidth) * size_t(t.sceneHeight) * 3 * 2);
+        for (int i = 0; i < 2; ++i) {
+            glBindTexture(GL_TEXTURE_2D, t.sceneColorBuffers[i]);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_FLOAT, pixels.data() + i * pixels.size() / 2);
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return pixels;
+    }
+
+    std::vector<unsigned char> windowPixels(SceneOrder order)
+    {
+        setSceneOrder(order);
+        renderFrame(camera->matrices());
+        glFinish();
+        std::vector<unsigned char> pixels(size_t(width) * height * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    std::vector<ParticleSystem*> particles;
+};
+
+} // namespace
+
+TEST_F(RenderOrderTest, DepthFirstDrawsTheListOrderPictureOfTheStartView)
+{
+    const std::vector<float> listOrder = scenePixels(SceneOrder::ListOrder);
+    const std::vector<float> depthFirst = scenePixels(SceneOrder::DepthFirst);
+    ASSERT_EQ(listOrder.size(), depthFirst.size());
+    size_t lit = 0;
+    float worst = 0.0f;
+    for (size_t i = 0; i < listOrder.size(); ++i) {
+        lit += listOrder[i] > 0.01f ? 1 : 0;
+        // Half floats keep a relative step of 2^-10, and the plain path's blending with
+        // an alpha of 1 (dst + (src - dst) * 1 in the driver) rounds once more, in the
+        // scale of the surface behind: two steps.
+        const float allowed = 2.0f / 1024.0f * std::max(1.0f, std::abs(listOrder[i]));
+        worst = std::max(worst, std::abs(listOrder[i] - depthFirst[i]) / allowed);
+    }
+    EXPECT_GT(lit, listOrder.size() / 20) << "the start view shows the lit building";
+    EXPECT_LE(worst, 1.0f) << "worst difference, in allowed steps";
+
+    // The finished frame on the window, 8 bits a channel: the same to a step or two
+    // (the rounding above, through the curve's steep toe).
+    const std::vector<unsigned char> plain = windowPixels(SceneOrder::ListOrder);
+    const std::vector<unsigned char> ordered = windowPixels(SceneOrder::DepthFirst);
+    int largest = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+        largest = std::max(largest, std::abs(int(plain[i]) - int(ordered[i])));
+    EXPECT_LE(largest, 2);
+    EXPECT_FALSE(glGetError() != GL_NO_ERROR);
+}
+
+TEST_F(RenderOrderTest, RenderScaleShrinksTheSceneAndGlowButTheFrameFillsTheWindow)
+{
+    const std::vector<unsigned char> full = windowPixels(SceneOrder::DepthFirst);
+    EXPECT_EQ(frameTargets().sceneWidth, width);
+    EXPECT_EQ(frameTargets().glowHeight, height);
+
+    settings.renderScale = 0.5f;
+    settings.glowScale = 0.5f;
+    createBloomBuffers();
+    EXPECT_EQ(frameTargets().sceneWidth, width / 2);
+    EXPECT_EQ(frameTargets().sceneHeight, height / 2);
+    EXPECT_EQ(frameTargets().glowWidth, width / 4);
+    EXPECT_EQ(frameTargets().glowHeight, height / 4);
+    const std::vector<unsigned char> half = windowPixels(SceneOrder::DepthFirst);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], width) << "the HUD draws over the whole window";
+    EXPECT_EQ(viewport[3], height);
+
+    // Scaled up, the picture keeps its layout: rows of the upper, lower, left and right
+    // halves stay about as bright as at full size.
+    auto meanOf = [&](const std::vector<unsigned char>& pixels, int x0, int y0, int x1, int y1) {
+        double sum = 0.0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                for (int c = 0; c < 3; ++c)
+                    sum += pixels[(size_t(y) * width + x) * 4 + c];
+        return sum / double((x1 - x0) * (y1 - y0) * 3);
+    };
+    const int hudTop = height / 5;
+    for (const auto& [x0, y0, x1, y1] : {std::array{0, 0, width / 2, height - hudTop},
+                                         std::array{width / 2, 0, width, height - hudTop},
+                                         std::array{0, 0, width, (height - hudTop) / 2},
+                                         std::array{0, (height - hudTop) / 2, width, height - hudTop}}) {
+        const double a = meanOf(full, x0, y0, x1, y1);
+        const double b = meanOf(half, x0, y0, x1, y1);
+        EXPECT_NEAR(a, b, 2.0 + 0.15 * a) << "region " << x0 << "," << y0;
+    }
+    EXPECT_GT(meanOf(half, 0, 0, width, height), 1.0) << meanOf(full, 0, 0, width, height);
+
+    settings.renderScale = 1.0f;
+    settings.glowScale = 1.0f;
+    createBloomBuffers();
+}
+
+TEST(FrameCounter, ShowsTheRateOfEachHalfSecondAtAnyFrameRate)
+{
+    // (frame time, frames to give, text after them)
+    struct Case {
+        float seconds;
+        int frames;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1.0f / 360.0f, 180, "360 fps"}, {1.0f / 60.0f, 30, "60 fps"}, {0.04f, 13, "25 fps"},
+        {0.4f, 2, "2.5 fps"},            {0.5f, 1, "2.0 fps"},          {2.0f, 1, "0.5 fps"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FrameCounter counter;
+        EXPECT_EQ(counter.text(), "-- fps");
+        int changes = 0;
+        for (int i = 0; i < c.frames; ++i)
+            changes += counter.addFrame(c.seconds) ? 1 : 0;
+        EXPECT_EQ(changes, 1) << "one figure per half second of frames";
+        EXPECT_EQ(counter.text(), c.text);
+    }
+
+    // A new figure replaces the old one after the next half second; a nonsense frame
+    // time is not counted.
+    FrameCounter counter;
+    for (int i = 0; i < 30; ++i)
+        counter.addFrame(1.0f / 60.0f);
+    EXPECT_FALSE(counter.addFrame(-1.0f));
+    EXPECT_FALSE(counter.addFrame(std::nanf("")));
+    for (int i = 0; i < 5; ++i)
+        counter.addFrame(0.1f);
+    EXPECT_NEAR(counter.framesPerSecond(), 10.0f, 1e-3f);
+    EXPECT_EQ(counter.text(), "10 fps");
+}
+
+TEST_F(RenderOrderTest, TheFrameCounterShowsInTheLowerLeftCornerOnlyWhenAskedFor)
+{
+    for (Object3D* object : objects)
+        object->visible = false;
+    gui->showMessage("");
+    auto cornerLight = [&](bool show) {
+        settings.showFps = show;
+        int lit = 0;
+        for (int frame = 0; frame < 6; ++frame) {
+            deltaTime = 0.1f;
+            renderFrame(camera->matrices());
+        }
+        std::vector<unsigned char> pixels(size_t(width / 3) * (height / 6) * 4);
+        glReadPixels(0, 0, width / 3, height / 6, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            lit += std::max({pixels[i], pixels[i + 1], pixels[i + 2]}) > 40 ? 1 : 0;
+        return lit;
+    };
+    EXPECT_EQ(cornerLight(false), 0);
+    EXPECT_GT(cornerLight(true), 15) << "\"10 fps\"";
+    settings.showFps = false;
+    EXPECT_FALSE(glGetError() != GL_NO_ERROR);
+}
+
+TEST(GlowRegions, CoverEveryPixelWithinReachOfABrightOneInWholeTiles)
+{
+    constexpr uint16_t one = 0x3C00, negativeZero = 0x8000, notANumber = 0x7E00;
+    const int width = 300, height = 200, reach = 11; // 5 x 4 tiles, the last ones partial
+    auto regionsWith = [&](std::vector<std::pair<int, int>> brightPixels, uint16_t value) {
+        std::vector<uint16_t> pixels(size_t(width) * height * 3, 0);
+        for (const auto& [x, y] : brightPixels)
+            pixels[(size_t(y) * width + x) * 3 + 2] = value; // blue alone is enough
+        return glowRegions(pixels.data(), width, height, reach);
+    };
+    auto covers = [](const std::vector<GlowRect>& rects, int x, int y) {
+        return std::any_of(rects.begin(), rects.end(), [&](const GlowRect& r) {
+            return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
+        });
+    };
+
+    EXPECT_TRUE(regionsWith({}, one).empty()) << "black: nothing to blur";
+    EXPECT_TRUE(regionsWith({{150, 100}}, negativeZero).empty()) << "-0 is black";
+    EXPECT_FALSE(regionsWith({{150, 100}}, notANumber).empty()) << "a NaN spreads like any value";
+
+    // One bright pixel on a tile's corner, one in the target's corner, one in the partial
+    // last tiles: every pixel within reach is covered, inside the target.
+    for (const auto& [bx, by] : {std::pair{128, 64}, std::pair{0, 0}, std::pair{299, 199}, std::pair{63, 130}}) {
+        SCOPED_TRACE(std::to_string(bx) + "," + std::to_string(by));
+        const std::vector<GlowRect> rects = regionsWith({{bx, by}}, one);
+        for (int y = std::max(0, by - reach); y <= std::min(height - 1, by + reach); ++y)
+            for (int x = std::max(0, bx - reach); x <= std::min(width - 1, bx + reach); ++x)
+                ASSERT_TRUE(covers(rects, x, y)) << x << "," << y;
+        int area = 0;
+        for (const GlowRect& r : rects) {
+            EXPECT_GE(r.x, 0);
+            EXPECT_GE(r.y, 0);
+            EXPECT_LE(r.x + r.width, width);
+            EXPECT_LE(r.y + r.height, height);
+            area += r.width * r.height;
+        }
+        EXPECT_LE(area, 9 * glowTileSize * glowTileSize) << "the tile and its neighbours at most";
+    }
+
+    // A bright column down the middle: one rectangle, the rows merged.
+    std::vector<std::pair<int, int>> column;
+    for (int y = 0; y < height; ++y)
+        column.push_back({150, y});
+    const std::vector<GlowRect> merged = regionsWith(column, one);
+    ASSERT_EQ(merged.size(), 1u);
+    EXPECT_EQ(merged[0].x, glowTileSize);
+    EXPECT_EQ(merged[0].width, 3 * glowTileSize);
+    EXPECT_EQ(merged[0].height, height);
+}
