@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -44,6 +45,11 @@ FpsDisplay fps;
 
 // The bright target read back each frame, and the regions the blur runs over.
 std::vector<uint16_t> brightPixels;
+// Whether reading the bright target back costs next to nothing. On a software renderer
+// the "GPU" is this processor and the read is a copy in memory, far cheaper than blurring
+// black tiles. A GPU would have to finish the scene before the processor could go on
+// and send megabytes over the bus every frame, while its full blur is cheap anyway.
+bool brightReadBackIsCheap = false;
 std::vector<GlowRect> glowRects;
 // Past this share of the target the whole quad is cheaper than the pieces.
 constexpr double wholeQuadShare = 0.75;
@@ -59,7 +65,7 @@ constexpr int blurReach = 2 * ((blurPassCount + 1) / 2);
 void chooseGlowRegions()
 {
     glowRects.clear();
-    if (sceneOrder == SceneOrder::ListOrder)
+    if (sceneOrder == SceneOrder::ListOrder || !brightReadBackIsCheap)
         return;
     if (targets.glowWidth != targets.sceneWidth || targets.glowHeight != targets.sceneHeight)
         return;
@@ -184,11 +190,25 @@ void createScreenQuad()
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
 }
 
+// Mesa's software rasterisers and the other common ones name themselves so.
+bool rendererIsSoftware()
+{
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer == nullptr)
+        return false;
+    const std::string name(renderer);
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader"})
+        if (name.find(software) != std::string::npos)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void createBloomBuffers()
 {
     releaseBloomBuffers();
+    brightReadBackIsCheap = rendererIsSoftware();
     targets.sceneWidth = scaled(static_cast<GLsizei>(settings.width), settings.renderScale);
     targets.sceneHeight = scaled(static_cast<GLsizei>(settings.height), settings.renderScale);
     targets.glowWidth = scaled(targets.sceneWidth, settings.glowScale);

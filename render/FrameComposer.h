@@ -25,8 +25,8 @@ struct FrameTargets {
 };
 
 // How the frame is drawn. DepthFirst, the game's way: the scene pass lays down the
-// opaque depth first and lights each pixel once (render/SceneQueue.h), and the blur
-// passes run only near the bright pixels (render/GlowRegions.h). ListOrder, the plain
+// opaque depth first and lights each pixel once (render/SceneQueue.h), and on a software
+// renderer the blur passes run only near the bright pixels (render/GlowRegions.h). ListOrder, the plain
 // frame: every object drawn and lit in list order, every blur pass over the whole
 // target. Both give the same picture.
 enum class SceneOrder { DepthFirst, ListOrder };
