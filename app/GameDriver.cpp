@@ -194,6 +194,9 @@ void GameDriver::shutdown()
     releasePhysics();
     glfwTerminate();
     window = nullptr;
+    // Closes the sound context and device; left open, OpenAL Soft reports the device
+    // on standard error as the process ends.
+    alutExit();
 }
 
 void GlfwFrameInput::loadingEnded()
