@@ -214,9 +214,9 @@ TEST_F(DoorGameTest, TakeTheKeyThenUnlockTheDoorWithTheMouse)
                              "0 = 0 1.1 -1 1 0 0 0\n"
                              "[Door]\ntype = 4\npath = assets/objects/door.obj\nsize = 1\nload = 1\n"
                              "0 = 1.2 -0.5 0.48 1 0 0 0\n");
-    game.firstPass(level);
+    game->firstPass(level);
     addFloor();
-    game.play(0.5f, step);
+    game->play(0.5f, step);
 
     Door3D* door = nullptr;
     for (Object3D* object : objects)
@@ -224,25 +224,25 @@ TEST_F(DoorGameTest, TakeTheKeyThenUnlockTheDoorWithTheMouse)
             door = found;
     ASSERT_NE(door, nullptr);
 
-    game.sendCursor(100.0, 100.0); // the first event only aims
+    game->sendCursor(100.0, 100.0); // the first event only aims
     ASSERT_NE(focusedInteractable, nullptr);
     EXPECT_EQ(gui->messageText.text, "Take Key");
-    game.sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
-    game.sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE);
+    game->sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
+    game->sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE);
     EXPECT_TRUE(gui->hasKey);
     EXPECT_EQ(gui->messageText.text, "");
 
-    game.sendCursor(1000.0, 100.0); // 90 degrees to the right: along +x
+    game->sendCursor(1000.0, 100.0); // 90 degrees to the right: along +x
     EXPECT_EQ(focusedInteractable, door);
     EXPECT_EQ(gui->messageText.text, "I'm lucky! The key fits the lock perfectly.");
-    game.sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
+    game->sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
     EXPECT_TRUE(door->keyTurning);
     EXPECT_EQ(gui->messageText.text, "");
 
-    game.play(1.75f, 0.125f);
+    game->play(1.75f, 0.125f);
     EXPECT_FALSE(door->keyTurning);
     EXPECT_TRUE(door->doorOpening);
-    game.play(1.0f, 0.125f);
+    game->play(1.0f, 0.125f);
     EXPECT_FALSE(door->doorOpening);
     const Quat q = door->actor->getGlobalPose().q;
     EXPECT_NEAR(2.0f * std::atan2(q.y, q.w) / 0.01745329f, -110.0f, 1e-3f);
