@@ -37,6 +37,8 @@ Settings readSettingsFile(const std::string& path)
     // Any finite brightness is meaningful to the shaders, even zero (a dark flashlight).
     const float brightness = static_cast<float>(reader.GetReal("camera", "brightness", defaults.brightness));
     result.brightness = std::isfinite(brightness) ? brightness : defaults.brightness;
+
+    result.vsync = reader.GetBoolean("window", "vsync", defaults.vsync);
     return result;
 }
 
