@@ -240,6 +240,14 @@ void CharacterController::setPosition(const glm::dvec3& centre)
     body->setInterpolationWorldTransform(at(position));
 }
 
+void CharacterController::pushOutOfOverlaps(const QueryFilter& filters)
+{
+    recoverFromOverlaps(filters);
+    mayOverlap = false;
+    seenGeneration = scene.getQueryGeneration();
+    seenFilters = filters;
+}
+
 void CharacterController::forgetActor(const Actor* actor)
 {
     if (groundActor == actor)

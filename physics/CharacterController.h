@@ -115,6 +115,9 @@ public:
     glm::dvec3 getPosition() const { return position; } // centre
     // Forgets the ground actor if it is this one (the scene calls it when an actor goes).
     void forgetActor(const Actor* actor);
+    // Pushes the capsule out of whatever now overlaps it (a door leaf swung into it),
+    // without a move; the next move would do the same.
+    void pushOutOfOverlaps(const QueryFilter& filters);
     // Puts the capsule somewhere without collision, e.g. to respawn.
     void setPosition(const glm::dvec3& centre);
     // The bottom of the capsule plus the contact offset: on flat ground, the ground.

@@ -113,7 +113,11 @@ protected:
             return record;
         // The display's own pointer events (the window appearing, taking the focus) come
         // when they come; the course's cursor moves alone turn this view.
+        // Any that came while the level loaded are undone.
         glfwSetCursorPosCallback(game->window, nullptr);
+        camera->yaw = -90.0f;
+        camera->pitch = 0.0f;
+        camera->updateVectors();
         firstCursorEvent = true;
         cursorPositionCallback(game->window, 0.0, 0.0); // the first event only aims
         gui->spareBatteries = 0;
