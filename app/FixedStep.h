@@ -6,7 +6,9 @@
 struct FixedStepClock {
     float step = 1.0f / 60.0f;
     float accumulator = 0.0f;
-    float maxBacklog = 0.25f; // seconds of real time one frame may catch up at most
+    // Seconds of real time one frame may catch up at most: a whole frame at two frames a
+    // second, so the world keeps its pace down to that rate.
+    float maxBacklog = 0.5f;
 
     explicit FixedStepClock(float stepSeconds) : step(stepSeconds) {}
 

@@ -99,6 +99,11 @@ void GameDriver::runPass(FrameInput& input, const std::string& positionsPath)
         input.loadingEnded();
     }
 
+    // Taken as it is, however long (a stall of seconds: a window drag, a slow disk):
+    // the battery and the darkness run on the time that went by, the body walks it in
+    // pieces along whatever it meets, and the animation paths carry what is left of a
+    // frame into their next key, so no moment of the puzzle is skipped. Only the loose
+    // bodies' catch-up is capped (FixedStepClock).
     deltaTime = input.frameTime();
     gameTime += deltaTime;
 
@@ -196,6 +201,9 @@ void GameDriver::shutdown()
     releasePhysics();
     glfwTerminate();
     window = nullptr;
+    // Closes the sound context and device; left open, OpenAL Soft reports the device
+    // on standard error as the process ends.
+    alutExit();
 }
 
 void GlfwFrameInput::loadingEnded()

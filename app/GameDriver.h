@@ -72,7 +72,8 @@ public:
     bool closeRequested() const;
 
     // Deletes the meshes' GPU objects and the post-processing programs while the
-    // context exists, releases the physics world and ends the window system.
+    // context exists, releases the physics world, ends the window system and closes
+    // the sound context and device.
     void shutdown();
 
     GLFWwindow* window = nullptr;

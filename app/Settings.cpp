@@ -38,6 +38,7 @@ Settings readSettingsFile(const std::string& path)
     const float brightness = static_cast<float>(reader.GetReal("camera", "brightness", defaults.brightness));
     result.brightness = std::isfinite(brightness) ? brightness : defaults.brightness;
 
+    result.vsync = reader.GetBoolean("window", "vsync", defaults.vsync);
     const float sensitivity =
         static_cast<float>(reader.GetReal("controls", "mouse_sensitivity", defaults.mouseSensitivity));
     result.mouseSensitivity =

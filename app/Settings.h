@@ -10,6 +10,7 @@ struct Settings {
     bool fullscreen = false;
     float fov = 50.0f;
     float brightness = 1.0f;
+    bool vsync = true; // wait for the monitor at each buffer swap
 
     // Player settings beyond the window and camera; the defaults are the game's fixed
     // behaviour without them.

@@ -38,6 +38,13 @@ bool prepareGlContext()
     return true;
 }
 
+int swapInterval()
+{
+    // With vsync off the loop runs as fast as the machine goes; the game plays the same
+    // at any frame rate.
+    return settings.vsync ? 1 : 0;
+}
+
 GLFWwindow* createWindow()
 {
     if (!glfwInit())
@@ -63,6 +70,8 @@ GLFWwindow* createWindow()
 
     if (!prepareGlContext())
         fatalError("Failed to initialize glew.");
+
+    glfwSwapInterval(swapInterval());
 
     glViewport(0, 0, static_cast<GLsizei>(settings.width), static_cast<GLsizei>(settings.height));
 

@@ -12,3 +12,7 @@ GLFWwindow* createWindow();
 // GLEW cannot load. The game's window and every hidden context of the tools and tests
 // go through it.
 bool prepareGlContext();
+
+// The swap interval the window's context is given: 1 (each swap waits for the monitor)
+// with the settings' vsync on, 0 (as many frames as the machine makes) with it off.
+int swapInterval();

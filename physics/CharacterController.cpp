@@ -22,6 +22,8 @@ namespace {
 
 constexpr int maxSlideIterations = 4;
 constexpr int maxRecoveryIterations = 4;
+// A stall of many seconds is still walked in pieces, but not in more than this many.
+constexpr int maxMovePieces = 256;
 // The kinematic body pushes through a spring of this stiffness (N/m) and damping
 // (N s/m) rather than a rigid contact: its force grows with how far it has moved into
 // a loose body, so a crate pinned against a wall is pressed, not shot out, and one
@@ -228,12 +230,22 @@ void CharacterController::setPosition(const glm::dvec3& centre)
     position = centre;
     perch = 0.0;
     mayOverlap = true;
+    pendingMotion = glm::dvec3(0.0);
+    pendingElapsed = 0.0;
     // A jump, not a motion: the body arrives at rest and shoves nothing on the way.
     pusherPosition = position;
     pusherTimeLeft = 0.0;
     motionState->setWorldTransform(at(position));
     body->setWorldTransform(at(position));
     body->setInterpolationWorldTransform(at(position));
+}
+
+void CharacterController::pushOutOfOverlaps(const QueryFilter& filters)
+{
+    recoverFromOverlaps(filters);
+    mayOverlap = false;
+    seenGeneration = scene.getQueryGeneration();
+    seenFilters = filters;
 }
 
 void CharacterController::forgetActor(const Actor* actor)
@@ -288,8 +300,8 @@ bool CharacterController::sweep(const glm::dvec3& from, const glm::dvec3& to, co
 // Collide and slide in the horizontal plane: every surface met is treated as a wall
 // standing straight up, so sideways motion never lifts or lowers the capsule; climbing
 // is left to the step offset and the downward pass.
-bool CharacterController::slide(glm::dvec3& pos, const glm::dvec3& motion, float minDistance,
-                                const QueryFilter& filters, Attempt& attempt) const
+bool CharacterController::slide(glm::dvec3& pos, const glm::dvec3& motion, const QueryFilter& filters,
+                                Attempt& attempt) const
 {
     bool touched = false;
     glm::dvec3 remaining = motion;
@@ -328,15 +340,17 @@ bool CharacterController::slide(glm::dvec3& pos, const glm::dvec3& motion, float
         if (i == 0)
             firstWall = wall;
         remaining.y = 0.0;
-        if (glm::dot(remaining, motion) <= 0.0 || glm::length(remaining) < double(minDistance))
+        // However short, what is left along the wall is kept: at a high frame rate the
+        // whole of a frame's slide is a few millimetres, and dropping it would glue the
+        // player to every wall met at an angle.
+        if (glm::dot(remaining, motion) <= 0.0)
             break;
     }
     return touched;
 }
 
 CharacterController::Attempt CharacterController::tryMove(const glm::dvec3& displacement, double lift,
-                                                          double climbBase, float minDistance,
-                                                          const QueryFilter& filters) const
+                                                          double climbBase, const QueryFilter& filters) const
 {
     Attempt attempt;
     glm::dvec3 pos = position;
@@ -361,7 +375,7 @@ CharacterController::Attempt CharacterController::tryMove(const glm::dvec3& disp
 
     // Sideways.
     const glm::dvec3 sideways(displacement.x, 0.0, displacement.z);
-    if (glm::dot(sideways, sideways) > 0.0 && slide(pos, sideways, minDistance, filters, attempt))
+    if (glm::dot(sideways, sideways) > 0.0 && slide(pos, sideways, filters, attempt))
         attempt.flags |= CollisionSides;
 
     // Down: the user's fall plus whatever the step lifted.
@@ -453,8 +467,8 @@ bool CharacterController::climbAllowed(const glm::dvec3& start, double climbBase
 // tried again without it, and lifted only as far as the overhead allows. The one that
 // gets furthest along the wanted direction wins; the lifted one on a tie.
 CharacterController::Attempt CharacterController::lowerAttempt(const glm::dvec3& motion, double climbBase,
-                                                               float minDistance, const QueryFilter& filters,
-                                                               bool liftedAllowed, Attempt lifted) const
+                                                               const QueryFilter& filters, bool liftedAllowed,
+                                                               Attempt lifted) const
 {
     const glm::dvec3 wanted(motion.x, 0.0, motion.z);
     auto progress = [&](const Attempt& a) { return glm::dot(a.position - position, wanted); };
@@ -467,7 +481,7 @@ CharacterController::Attempt CharacterController::lowerAttempt(const glm::dvec3&
     if (liftedAllowed)
         best = std::move(lifted);
     for (const double lift : lifts) {
-        Attempt other = tryMove(motion, lift, climbBase, minDistance, filters);
+        Attempt other = tryMove(motion, lift, climbBase, filters);
         if (lift > 0.0 && !climbAllowed(position, climbBase, other, filters))
             continue;
         if (!best || progress(other) > progress(*best) + 1e-6 * glm::length(wanted))
@@ -507,7 +521,6 @@ void CharacterController::recoverFromOverlaps(const QueryFilter& filters)
 ControllerCollisionFlags CharacterController::move(const glm::vec3& displacement, float minDistance, float elapsed,
                                                    const QueryFilter& filters)
 {
-    const glm::dvec3 motion = isFinite(displacement) ? glm::dvec3(displacement) : glm::dvec3(0.0);
     rideWithGround();
     // A move ends clear of everything it collides with, so only a change since then
     // can have made the capsule overlap something.
@@ -515,18 +528,60 @@ ControllerCollisionFlags CharacterController::move(const glm::vec3& displacement
                              filters.includeDynamic == seenFilters.includeDynamic;
     if (mayOverlap || !sameFilters || scene.getQueryGeneration() != seenGeneration)
         recoverFromOverlaps(filters);
+    mayOverlap = false;
+    seenGeneration = scene.getQueryGeneration();
+    seenFilters = filters;
 
+    // The minimum distance holds for the move as a whole: a shorter move is kept and
+    // made together with the following ones once they add up to it, so no motion is
+    // lost however many frames a second share it.
+    if (isFinite(displacement))
+        pendingMotion += glm::dvec3(displacement);
+    if (std::isfinite(elapsed) && elapsed > 0.0f)
+        pendingElapsed += double(elapsed);
+    if (glm::length(pendingMotion) < double(minDistance))
+        return 0;
+    const glm::dvec3 motion = pendingMotion;
+    pendingMotion = glm::dvec3(0.0);
+
+    // A long frame is walked in pieces no longer than the capsule's radius, each with
+    // its own step lift and landing, so a flight of stairs is climbed the same way at
+    // ten frames a second as at a hundred.
+    const double across = std::hypot(motion.x, motion.z);
+    const int pieces = std::clamp(int(std::ceil(across / double(desc.radius))), 1, maxMovePieces);
+    std::vector<ControllerShapeHit> hits;
+    ControllerCollisionFlags flags = 0;
+    for (int i = 0; i < pieces; ++i) {
+        // Sides and up if any piece met them; down as the last piece ended.
+        const ControllerCollisionFlags piece = movePiece(motion / double(pieces), filters, hits);
+        flags = ControllerCollisionFlags(((flags | piece) & ~CollisionDown) | (piece & CollisionDown));
+    }
+    pusherTimeLeft = pendingElapsed;
+    pendingElapsed = 0.0;
+    seenGeneration = scene.getQueryGeneration();
+
+    if (desc.reportCallback)
+        for (ControllerShapeHit& hit : hits) {
+            hit.controller = this;
+            desc.reportCallback->onShapeHit(hit);
+        }
+    return flags;
+}
+
+ControllerCollisionFlags CharacterController::movePiece(const glm::dvec3& motion, const QueryFilter& filters,
+                                                        std::vector<ControllerShapeHit>& hits)
+{
     const bool walking = motion.x != 0.0 || motion.z != 0.0;
     // Resting on an edge, the capsule's lowest point hangs below what it stands on; steps
     // are measured from the point of support, and the lift reaches that much higher.
     const double support = grounded ? perch : 0.0;
     const double climbBase = position.y - footOffset() + support;
     const double lift = grounded && walking ? desc.stepOffset + support : 0.0;
-    Attempt attempt = tryMove(motion, lift, climbBase, minDistance, filters);
+    Attempt attempt = tryMove(motion, lift, climbBase, filters);
     if (lift > 0.0) {
         const bool climbed = climbAllowed(position, climbBase, attempt, filters);
         if (!climbed || (attempt.flags & CollisionSides))
-            attempt = lowerAttempt(motion, climbBase, minDistance, filters, climbed, std::move(attempt));
+            attempt = lowerAttempt(motion, climbBase, filters, climbed, std::move(attempt));
     }
 
     position = attempt.position;
@@ -539,15 +594,6 @@ ControllerCollisionFlags CharacterController::move(const glm::vec3& displacement
         groundActor = attempt.ground.actor;
         groundPose = groundActor->getGlobalPose();
     }
-    pusherTimeLeft = std::isfinite(elapsed) ? std::max(0.0, double(elapsed)) : 0.0;
-    mayOverlap = false;
-    seenGeneration = scene.getQueryGeneration();
-    seenFilters = filters;
-
-    if (desc.reportCallback)
-        for (ControllerShapeHit& hit : attempt.hits) {
-            hit.controller = this;
-            desc.reportCallback->onShapeHit(hit);
-        }
+    hits.insert(hits.end(), attempt.hits.begin(), attempt.hits.end());
     return attempt.flags;
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CharacterController;
 class btCapsuleShape;
@@ -103,15 +104,20 @@ public:
     CharacterController& operator=(const CharacterController&) = delete;
 
     // Moves by displacement against the shapes that pass filters (only scene-query
-    // shapes). A slide that would go on for less than minDistance is dropped. elapsed
-    // is the frame time the move stands for: the kinematic body follows the capsule
-    // over that much simulated time.
+    // shapes). A displacement shorter than minDistance is not made at once but kept and
+    // added to the next moves until together they reach it; slides along what the
+    // capsule meets go on for whatever is left, however short. elapsed is the frame
+    // time the move stands for: the kinematic body follows the capsule over that much
+    // simulated time.
     ControllerCollisionFlags move(const glm::vec3& displacement, float minDistance, float elapsed,
                                   const QueryFilter& filters);
 
     glm::dvec3 getPosition() const { return position; } // centre
     // Forgets the ground actor if it is this one (the scene calls it when an actor goes).
     void forgetActor(const Actor* actor);
+    // Pushes the capsule out of whatever now overlaps it (a door leaf swung into it),
+    // without a move; the next move would do the same.
+    void pushOutOfOverlaps(const QueryFilter& filters);
     // Puts the capsule somewhere without collision, e.g. to respawn.
     void setPosition(const glm::dvec3& centre);
     // The bottom of the capsule plus the contact offset: on flat ground, the ground.
@@ -129,17 +135,17 @@ private:
     struct Sweep;
     struct Attempt;
     bool sweep(const glm::dvec3& from, const glm::dvec3& to, const QueryFilter& filters, Sweep& hit) const;
-    bool slide(glm::dvec3& pos, const glm::dvec3& motion, float minDistance, const QueryFilter& filters,
-               Attempt& attempt) const;
-    Attempt tryMove(const glm::dvec3& displacement, double lift, double climbBase, float minDistance,
-                    const QueryFilter& filters) const;
+    bool slide(glm::dvec3& pos, const glm::dvec3& motion, const QueryFilter& filters, Attempt& attempt) const;
+    Attempt tryMove(const glm::dvec3& displacement, double lift, double climbBase, const QueryFilter& filters) const;
     void descend(glm::dvec3& pos, double drop, bool climbing, double climbBase, const QueryFilter& filters,
                  Attempt& attempt) const;
     bool tooHighToClimb(const Sweep& ground, double climbBase) const;
     bool climbAllowed(const glm::dvec3& start, double climbBase, const Attempt& attempt,
                       const QueryFilter& filters) const;
-    Attempt lowerAttempt(const glm::dvec3& motion, double climbBase, float minDistance, const QueryFilter& filters,
-                         bool liftedAllowed, Attempt lifted) const;
+    Attempt lowerAttempt(const glm::dvec3& motion, double climbBase, const QueryFilter& filters, bool liftedAllowed,
+                         Attempt lifted) const;
+    ControllerCollisionFlags movePiece(const glm::dvec3& motion, const QueryFilter& filters,
+                                       std::vector<ControllerShapeHit>& hits);
     void rideWithGround();
     void recoverFromOverlaps(const QueryFilter& filters);
     void followInSimulation(double dt); // before each simulation step
@@ -161,6 +167,8 @@ private:
     std::unique_ptr<btCollisionObject> probe;    // carries skinCapsule in overlap tests
     std::unique_ptr<btDefaultMotionState> motionState;
     std::unique_ptr<btRigidBody> body;
+    glm::dvec3 pendingMotion{0.0};  // moves too short to make yet, added up
+    double pendingElapsed = 0.0;     // and the frame time they stand for
     glm::dvec3 pusherPosition{0.0}; // of the kinematic body, catching up with the capsule
     double pusherTimeLeft = 0.0;    // simulated seconds it has left to do so
 };

@@ -173,9 +173,12 @@ void Camera::walk(uint8_t flags, bool run)
 
     // Double precision keeps the phase from drifting over a long walk.
     const double oldPhase = bobPhase;
-    const double newPhase = std::fmod(oldPhase + double(speedFactor) * stepRate, 2.0 * std::numbers::pi);
-    bobPhase = static_cast<float>(newPhase);
-    stepDue = (std::sin(newPhase) < 0.0) != (std::sin(oldPhase) < 0.0);
+    const double advanced = oldPhase + double(speedFactor) * stepRate;
+    bobPhase = static_cast<float>(std::fmod(advanced, 2.0 * std::numbers::pi));
+    // A step falls due where the sine changes sign, at each multiple of pi the phase
+    // passes: a long frame (running at two frames a second) may pass two, which must
+    // not cancel out.
+    stepDue = std::floor(advanced / std::numbers::pi) != std::floor(oldPhase / std::numbers::pi);
 }
 
 void Camera::onShapeHit(const ControllerShapeHit& hit)

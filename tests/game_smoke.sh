@@ -14,7 +14,8 @@ out=$(ALSOFT_DRIVERS=no-such-backend "$game" </dev/null 2>&1 >/dev/null); status
 [ -n "$out" ] || fail "without sound device: no message on standard error"
 
 log=$(mktemp)
-ALSOFT_DRIVERS=null "$game" </dev/null >"$log" 2>&1 &
+errors=$(mktemp)
+ALSOFT_DRIVERS=null "$game" </dev/null >"$log" 2>"$errors" &
 pid=$!
 window=$(timeout 60 xdotool search --all --sync --pid "$pid" --name '^Duskhall$' | head -n 1)
 [ -n "$window" ] || fail "no window titled Duskhall"
@@ -29,7 +30,9 @@ xdotool key --window "$window" Escape
 for _ in $(seq 3000); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "Escape did not end the game"
 wait "$pid"; status=$?
-[ "$status" -eq 0 ] || fail "game exited with $status: $(cat "$log")"
+[ "$status" -eq 0 ] || fail "game exited with $status: $(cat "$log" "$errors")"
 grep -q "GL ERROR DETECTED" "$log" && fail "GL errors: $(cat "$log")"
-rm -f "$log"
+# A clean exit says nothing: no sound device left open, no library complaining.
+[ -s "$errors" ] && fail "standard error not empty after Escape: $(cat "$errors")"
+rm -f "$log" "$errors"
 echo "game smoke test passed"

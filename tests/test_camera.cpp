@@ -247,22 +247,42 @@ TEST_F(CameraTest, StepsFallDueAtEachSignChangeOfThePhase)
         {"forward and backward held", WalkForward | WalkBackward, false, pi / (4.5 * 0.7)},
     };
     addFloor();
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        Camera& c = makeCamera();
-        std::vector<int> stepFrames;
-        for (int i = 1; i <= 600; ++i) {
-            c.walk(k.flags, k.run);
-            const int before = c.nextStepSource;
-            c.update(frame);
-            if (c.nextStepSource != before)
-                stepFrames.push_back(i);
-            EXPECT_FALSE(c.stepDue); // every due step is played in the same frame
+    // Ten seconds at each frame time; a frame plays one step at most, so the slowest
+    // frames (a step every 0.35 s running) stop at 1/5 s.
+    for (const float dt : {frame, 1.0f / 5.0f, 1.0f / 10.0f, 1.0f / 144.0f, 1.0f / 360.0f})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << ", frame " << dt << " s");
+            Camera& c = makeCamera();
+            std::vector<int> stepFrames;
+            const int frames = int(std::lround(10.0f / dt));
+            for (int i = 1; i <= frames; ++i) {
+                deltaTime = dt;
+                c.walk(k.flags, k.run);
+                const int before = c.nextStepSource;
+                c.update(dt);
+                if (c.nextStepSource != before)
+                    stepFrames.push_back(i);
+                EXPECT_FALSE(c.stepDue); // every due step is played in the same frame
+            }
+            const auto expectedSteps = size_t(frames * dt / k.interval);
+            EXPECT_NEAR(double(stepFrames.size()), double(expectedSteps), 1.0);
+            for (size_t s = 0; s < stepFrames.size(); ++s)
+                EXPECT_NEAR(stepFrames[s] * dt, (s + 1) * k.interval, dt + 1e-4) << "step " << s;
         }
-        const auto expectedSteps = size_t(600 * frame / k.interval);
-        EXPECT_EQ(stepFrames.size(), expectedSteps);
-        for (size_t s = 0; s < stepFrames.size(); ++s)
-            EXPECT_NEAR(stepFrames[s] * frame, (s + 1) * k.interval, frame + 1e-6) << "step " << s;
+}
+
+TEST_F(CameraTest, RunningAtTwoFramesASecondSoundsAStepInEveryFrame)
+{
+    // Each half-second frame runs the phase on by 4.5 radians, past one or two sign
+    // changes: two in one frame are still a step, not none.
+    addFloor();
+    Camera& c = makeCamera();
+    for (int i = 0; i < 20; ++i) {
+        deltaTime = 0.5f;
+        c.walk(WalkForward, true);
+        const int before = c.nextStepSource;
+        c.update(0.5f);
+        EXPECT_NE(c.nextStepSource, before) << "frame " << i;
     }
 }
 

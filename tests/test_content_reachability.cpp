@@ -82,10 +82,12 @@ TEST_F(ContentReachability, EveryItemPlaceCanBeReachedInTheOrderThePuzzleNeeds)
     walk.seed(start);
     walk.spread(*player, QueryFilter{solid});
 
-    // Nowhere to fall and no way out of the building.
+    // Nowhere to fall and no way out of the building. The work lamp's feet (0.33 m) can
+    // be climbed in two steps, as a walking player does at any frame rate; nothing
+    // higher.
     for (const auto& [c, foot] : walk.places()) {
         ASSERT_GT(foot.y, -0.1) << foot.x << " " << foot.z;
-        ASSERT_LT(foot.y, 0.3) << foot.x << " " << foot.z;
+        ASSERT_LT(foot.y, 0.4) << foot.x << " " << foot.z;
         ASSERT_TRUE(foot.x > -10.0 && foot.x < 10.2 && foot.z > -13.2 && foot.z < 3.2) << foot.x << " " << foot.z;
     }
 

@@ -193,6 +193,55 @@ TEST_F(DoorTest, ThePlayerPassesWhereTheClosedLeafStoodOnlyAfterTheSwing)
     EXPECT_GT(walkThrough(), 1.5f);
 }
 
+TEST_F(DoorTest, TheSwingingLeafPushesThePlayerAsideAlikeAtEveryFrameRate)
+{
+    const glm::vec3 c[4] = {{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}};
+    Shape* floor = scene->createTriangleMeshShape(std::vector<glm::vec3>(c, c + 4), {0, 1, 2, 0, 2, 3},
+                                                  sceneryMaterial);
+    floor->setQueryFilterData(FilterData{1, 0, 0, 0});
+    Actor* ground = scene->createStaticActor(Pose{});
+    ground->attachShape(*floor);
+    scene->addActor(*ground);
+
+    // The player stands in the leaf's way as it swings towards +x, near the hinge, in the
+    // middle and near the edge; the frame loop's order: the player moves, then the frame
+    // is drawn. Down to a stall of seconds, where the whole swing is one frame.
+    CharacterController& body = *camera->controller;
+    auto standThrough = [&](float dt, float z) {
+        door->actor->setGlobalPose(Pose{});
+        door->keyPath->reset();
+        door->doorPath->reset();
+        door->unlocked = false;
+        body.setFootPosition(glm::dvec3(0.35, 0.0, z));
+        body.move(glm::vec3(0.0f, -0.1f, 0.0f), 0.01f, frame, camera->movementFilters);
+        gui->hasKey = true;
+        door->interact(*gui);
+        double lowest = 0.0, highest = 0.0;
+        for (float t = 0.0f; t < 3.5f; t += dt) {
+            body.move(glm::vec3(0.0f, -9.81f * dt, 0.0f), 0.01f, dt, camera->movementFilters);
+            door->draw(dt);
+            lowest = std::min(lowest, body.getFootPosition().y);
+            highest = std::max(highest, body.getFootPosition().y);
+        }
+        body.move(glm::vec3(0.0f, -9.81f * dt, 0.0f), 0.01f, dt, camera->movementFilters);
+        EXPECT_NEAR(leafDegrees(), -110.0f, 1e-3f);
+        EXPECT_GT(lowest, -0.01);
+        EXPECT_LT(highest, 0.01) << "never lifted onto the leaf";
+        return glm::dvec3(body.getFootPosition());
+    };
+    for (const float z : {-0.3f, -0.6f, -0.9f}) {
+        const glm::dvec3 reference = standThrough(frame, z);
+        SCOPED_TRACE(testing::Message() << "standing at z " << z << ", pushed to " << reference.x << " "
+                                        << reference.z << " at 1/60 s");
+        EXPECT_GT(reference.x, 0.35) << "pushed along the swing";
+        for (const float dt : {1.0f / 360.0f, 1.0f / 10.0f, 1.0f / 4.0f, 1.0f / 2.0f, 3.0f}) {
+            const glm::dvec3 end = standThrough(dt, z);
+            EXPECT_LT(glm::distance(glm::dvec2(end.x, end.z), glm::dvec2(reference.x, reference.z)), 0.05)
+                << "frame " << dt << " s: " << end.x << " " << end.z;
+        }
+    }
+}
+
 namespace {
 
 class DoorGameTest : public GameTest {};
@@ -214,9 +263,9 @@ TEST_F(DoorGameTest, TakeTheKeyThenUnlockTheDoorWithTheMouse)
                              "0 = 0 1.1 -1 1 0 0 0\n"
                              "[Door]\ntype = 4\npath = assets/objects/door.obj\nsize = 1\nload = 1\n"
                              "0 = 1.2 -0.5 0.48 1 0 0 0\n");
-    game.firstPass(level);
+    game->firstPass(level);
     addFloor();
-    game.play(0.5f, step);
+    game->play(0.5f, step);
 
     Door3D* door = nullptr;
     for (Object3D* object : objects)
@@ -224,25 +273,25 @@ TEST_F(DoorGameTest, TakeTheKeyThenUnlockTheDoorWithTheMouse)
             door = found;
     ASSERT_NE(door, nullptr);
 
-    game.sendCursor(100.0, 100.0); // the first event only aims
+    game->sendCursor(100.0, 100.0); // the first event only aims
     ASSERT_NE(focusedInteractable, nullptr);
     EXPECT_EQ(gui->messageText.text, "Take Key");
-    game.sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
-    game.sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE);
+    game->sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
+    game->sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE);
     EXPECT_TRUE(gui->hasKey);
     EXPECT_EQ(gui->messageText.text, "");
 
-    game.sendCursor(1000.0, 100.0); // 90 degrees to the right: along +x
+    game->sendCursor(1000.0, 100.0); // 90 degrees to the right: along +x
     EXPECT_EQ(focusedInteractable, door);
     EXPECT_EQ(gui->messageText.text, "I'm lucky! The key fits the lock perfectly.");
-    game.sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
+    game->sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
     EXPECT_TRUE(door->keyTurning);
     EXPECT_EQ(gui->messageText.text, "");
 
-    game.play(1.75f, 0.125f);
+    game->play(1.75f, 0.125f);
     EXPECT_FALSE(door->keyTurning);
     EXPECT_TRUE(door->doorOpening);
-    game.play(1.0f, 0.125f);
+    game->play(1.0f, 0.125f);
     EXPECT_FALSE(door->doorOpening);
     const Quat q = door->actor->getGlobalPose().q;
     EXPECT_NEAR(2.0f * std::atan2(q.y, q.w) / 0.01745329f, -110.0f, 1e-3f);

@@ -505,15 +505,15 @@ protected:
     // reports positions of its own); the callback aims at whatever is then ahead.
     void turnTo(float yawDegrees)
     {
-        game.sendCursor(lastCursorX, lastCursorY); // a first event only records
-        game.sendCursor(lastCursorX + 10.0 * (yawDegrees - camera->yaw), lastCursorY + 10.0 * camera->pitch);
+        game->sendCursor(lastCursorX, lastCursorY); // a first event only records
+        game->sendCursor(lastCursorX + 10.0 * (yawDegrees - camera->yaw), lastCursorY + 10.0 * camera->pitch);
         ASSERT_NEAR(camera->yaw, yawDegrees, 0.01f);
         ASSERT_NEAR(camera->pitch, 0.0f, 0.01f);
     }
     void click()
     {
-        game.sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
-        game.sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE);
+        game->sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
+        game->sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE);
     }
     const std::string& message() const { return gui->messageText.text; }
 };
@@ -521,7 +521,7 @@ protected:
 TEST_F(ElevatorGameTest, WholeCourseThroughThePlayersInputsAndTheFramePasses)
 {
     addFloor();
-    game.firstPass(writeFixture("elevator_course.ini", courseLevel));
+    game->firstPass(writeFixture("elevator_course.ini", courseLevel));
     ASSERT_GE(objects.size(), 7u);
     auto* doors = dynamic_cast<ElevatorDoor*>(objects[0]);
     auto* box = dynamic_cast<ElectricBox*>(objects[3]);
@@ -531,7 +531,7 @@ TEST_F(ElevatorGameTest, WholeCourseThroughThePlayersInputsAndTheFramePasses)
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(sourceInt(box->source, AL_SOURCE_STATE), AL_PLAYING);
     const float dt = 0.25f;
-    game.play(0.5f, dt); // settle on the floor
+    game->play(0.5f, dt); // settle on the floor
 
     turnTo(-90.0f);
     EXPECT_EQ(focusedInteractable, box);
@@ -560,9 +560,9 @@ TEST_F(ElevatorGameTest, WholeCourseThroughThePlayersInputsAndTheFramePasses)
 
     // Opening: 2.2 s of passes; the open doors have no text.
     for (int i = 0; i < 8; ++i)
-        game.pass(dt);
+        game->pass(dt);
     EXPECT_TRUE(doors->opening);
-    game.pass(dt);
+    game->pass(dt);
     EXPECT_FALSE(doors->opening);
     EXPECT_TRUE(doors->open);
     expectNear(doors->actor->getGlobalPose().p, glm::vec3(0.95f, -0.5f, 1.2f));
@@ -583,8 +583,8 @@ TEST_F(ElevatorGameTest, WholeCourseThroughThePlayersInputsAndTheFramePasses)
 
     // Mid-ride, the cheat's resistor repairs the box again; the doors go on closing.
     for (int i = 0; i < 4; ++i)
-        game.pass(dt);
-    game.tapKey(GLFW_KEY_F10);
+        game->pass(dt);
+    game->tapKey(GLFW_KEY_F10);
     ASSERT_TRUE(gui->hasResistance);
     turnTo(270.0f);
     EXPECT_EQ(focusedInteractable, box);
@@ -592,13 +592,13 @@ TEST_F(ElevatorGameTest, WholeCourseThroughThePlayersInputsAndTheFramePasses)
     EXPECT_FALSE(gui->hasResistance);
     EXPECT_TRUE(doors->closing);
     for (int i = 0; i < 4; ++i)
-        game.pass(dt);
+        game->pass(dt);
     EXPECT_FALSE(gui->gameEnded);
     EXPECT_TRUE(doors->closing);
-    game.pass(dt);
+    game->pass(dt);
     EXPECT_TRUE(gui->gameEnded);
     EXPECT_FALSE(doors->closing);
     expectNear(doors->actor->getGlobalPose().p, glm::vec3(0.0f, -0.5f, 1.2f));
     expectNear(doors->rightActor->getGlobalPose().p, glm::vec3(0.0f, -0.5f, 1.2f));
-    EXPECT_FALSE(game.glErrorReported);
+    EXPECT_FALSE(game->glErrorReported);
 }

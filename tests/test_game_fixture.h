@@ -8,16 +8,20 @@
 #include "app/Globals.h"
 #include "app/Physics.h"
 #include "app/Settings.h"
+#include "level/SceneAssembly.h"
+#include "render/FrameComposer.h"
 #include "player/Camera.h"
 #include "player/Gui.h"
 #include "player/Input.h"
 #include "test_physics_fixtures.h"
 
 #include <AL/alut.h>
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,45 +30,68 @@ protected:
     static constexpr int width = 320;
     static constexpr int height = 180;
 
-    void SetUp() override
+    void SetUp() override { startGame(); }
+    void TearDown() override { endGame(); }
+
+    // Brings a game up in a window of its own. Each test normally has a process of its
+    // own; endGame and these resets keep several games in one process honest too.
+    void startGame(int windowWidth = width, int windowHeight = height)
     {
-        // Each test normally has a process of its own; these keep a run of several
-        // tests in one process honest too.
         objects.clear();
         particleSystems.clear();
         firstCursorEvent = true;
         cheatUsed = false;
         bloomEnabled = true;
-        ASSERT_EQ(game.start(0, nullptr,
-                             [](Settings& s) {
-                                 s.width = width;
-                                 s.height = height;
-                                 s.fullscreen = false;
-                             }),
+        game = std::make_unique<GameDriver>();
+        ASSERT_EQ(game->start(0, nullptr,
+                              [&](Settings& s) {
+                                  s.width = unsigned(windowWidth);
+                                  s.height = unsigned(windowHeight);
+                                  s.fullscreen = false;
+                              }),
                   0);
-        step = game.physicsClock.step;
+        step = game->physicsClock.step;
     }
+
     // The game's own shutdown ends GLFW, which unloads the GL driver; the leak checker
-    // can then no longer tell the driver's leaks from ours. Everything the game made
-    // stays reachable through the process-wide variables until the process ends.
-    void TearDown() override
+    // can then no longer tell the driver's leaks from ours. So GLFW stays, and everything
+    // the game made stays reachable to the end of the process; but the GPU
+    // objects held by names outside the objects (the post-processing programs, the bloom
+    // targets) are deleted now, while their context is current: deleted later, in the
+    // next game's context, the same numbers would name that game's objects.
+    void endGame()
     {
+        if (!game)
+            return;
+        releaseSceneGpuObjects();
+        releaseBloomBuffers();
         // The object lists die with the other statics before the leak check runs, and
         // the game never frees what they hold: keep it reachable to the end.
         static auto* keptObjects = new std::vector<Object3D*>();
         static auto* keptParticles = new std::vector<ParticleSystem*>();
         keptObjects->insert(keptObjects->end(), objects.begin(), objects.end());
         keptParticles->insert(keptParticles->end(), particleSystems.begin(), particleSystems.end());
+        objects.clear();
+        particleSystems.clear();
         alutExit();
+        // Its window goes: its input callbacks would otherwise go on turning whichever
+        // camera is current with the events the display still sends it.
+        glfwDestroyWindow(game->window);
+        game->window = nullptr;
+        static auto* keptGames = new std::vector<std::unique_ptr<GameDriver>>();
+        keptGames->push_back(std::move(game));
     }
 
-    // The first pass on a level file with no objects in it.
-    void loadEmptyLevel()
+    // A level file with no objects in it.
+    static std::string emptyLevel()
     {
         const std::string path = ::testing::TempDir() + "duskhall_empty_positions.ini";
         std::ofstream(path) << "; nothing placed\n";
-        game.firstPass(path);
+        return path;
     }
+
+    // The first pass on the empty level.
+    void loadEmptyLevel() { game->firstPass(emptyLevel()); }
 
     // A solid floor whose top is at y = top under the whole play area.
     void addFloor(float top = -0.5f)
@@ -80,6 +107,6 @@ protected:
 
     glm::vec3 foot() const { return glm::vec3(camera->controller->getFootPosition()); }
 
-    GameDriver game;
+    std::unique_ptr<GameDriver> game;
     float step = 1.0f / 60.0f;
 };

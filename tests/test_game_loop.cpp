@@ -48,16 +48,29 @@ ALint sourceState(ALuint source)
 TEST_F(GameLoopTest, FirstPassLoadsBehindTheStartPictureAndTheGameStartsWithNoElapsedTime)
 {
     loadEmptyLevel();
-    EXPECT_FALSE(game.firstFrame);
+    EXPECT_FALSE(game->firstFrame);
     EXPECT_FALSE(gui->showStartScreen);
     EXPECT_EQ(particleSystems.size(), 2u);
     EXPECT_NE(blurShader, nullptr);
     EXPECT_NE(frameTargets().sceneFramebuffer, 0u);
     // The loading time is not a frame: nothing moved, nothing drained.
     EXPECT_EQ(deltaTime, 0.0f);
-    EXPECT_EQ(game.physicsSteps, 0);
+    EXPECT_EQ(game->physicsSteps, 0);
     EXPECT_EQ(gui->batteryCharge, Gui::fullBatteryCharge);
-    EXPECT_FALSE(game.glErrorReported);
+    EXPECT_FALSE(game->glErrorReported);
+}
+
+TEST_F(GameLoopTest, TheRealClockCountsTheFirstFrameFromTheEndOfLoading)
+{
+    // The real loop's clock. However long loading takes (here the clock jumps 1000 s as
+    // the first pass begins), the first frame is measured from when it ended.
+    GlfwFrameInput input(game->window);
+    glfwSetTime(1000.0);
+    game->runPass(input, emptyLevel());
+    EXPECT_LT(deltaTime, 0.5f);
+    EXPECT_GT(gui->batteryCharge, Gui::fullBatteryCharge - 0.5f);
+    EXPECT_FALSE(gui->gameOver);
+    EXPECT_LT(game->physicsSteps, 30);
 }
 
 TEST_F(GameLoopTest, PhysicsAdvancesInWholeFixedStepsAndCarriesTheRest)
@@ -68,18 +81,18 @@ TEST_F(GameLoopTest, PhysicsAdvancesInWholeFixedStepsAndCarriesTheRest)
     scene->addActor(*body);
 
     // Three and a half steps of time: three steps, half a step carried.
-    game.pass(3.5f * step);
-    EXPECT_EQ(game.physicsSteps, 3);
+    game->pass(3.5f * step);
+    EXPECT_EQ(game->physicsSteps, 3);
     EXPECT_NEAR(body->getLinearVelocity().y, -3.0f * gravity * step, 1e-3f);
 
     // The carried half and this half make the fourth.
-    game.pass(0.5f * step);
-    EXPECT_EQ(game.physicsSteps, 4);
+    game->pass(0.5f * step);
+    EXPECT_EQ(game->physicsSteps, 4);
     EXPECT_NEAR(body->getLinearVelocity().y, -4.0f * gravity * step, 1e-3f);
 
     // A fast frame runs none.
-    game.pass(0.25f * step);
-    EXPECT_EQ(game.physicsSteps, 4);
+    game->pass(0.25f * step);
+    EXPECT_EQ(game->physicsSteps, 4);
 }
 
 TEST_F(GameLoopTest, EachMovementKeyWalksItsOwnWay)
@@ -88,7 +101,7 @@ TEST_F(GameLoopTest, EachMovementKeyWalksItsOwnWay)
     addFloor();
     // Clear of the puzzle's fixed objects, which stand around the origin.
     camera->controller->setFootPosition({20.0, -0.4, 20.0});
-    game.play(0.5f, step); // settle on the floor
+    game->play(0.5f, step); // settle on the floor
     ASSERT_NEAR(foot().y, -0.5f, 0.05f);
 
     // Looking along -z: left is -x, right is +x.
@@ -114,7 +127,7 @@ TEST_F(GameLoopTest, EachMovementKeyWalksItsOwnWay)
         const glm::vec3 before = foot();
         const float phase = camera->bobPhase;
         for (int i = 0; i < frames; ++i)
-            game.pass(step, c.flags, c.run);
+            game->pass(step, c.flags, c.run);
         glm::vec3 moved = foot() - before;
         moved.y = 0.0f;
         EXPECT_NEAR(glm::distance(moved, c.direction * c.speed * (frames * step)), 0.0f, 0.01f);
@@ -152,17 +165,17 @@ TEST(MovementKeys, EachKeyGivesItsOwnFlag)
 TEST_F(GameLoopTest, EveryPassUpdatesThePlayerAndTheHudWithTheFrameTime)
 {
     loadEmptyLevel();
-    game.pass(0.25f);
+    game->pass(0.25f);
     EXPECT_EQ(deltaTime, 0.25f);
     EXPECT_EQ(gui->batteryCharge, Gui::fullBatteryCharge - 0.25f);
     // The listener follows the body within the same pass.
     glm::vec3 listener;
     alGetListener3f(AL_POSITION, &listener.x, &listener.y, &listener.z);
     EXPECT_NEAR(glm::distance(listener, foot() + glm::vec3(0.0f, 1.6f, 0.0f)), 0.0f, 1e-4f);
-    game.pass(0.5f);
+    game->pass(0.5f);
     EXPECT_EQ(gui->batteryCharge, Gui::fullBatteryCharge - 0.75f);
-    EXPECT_NEAR(game.gameTime, 0.75f, 1e-6f);
-    EXPECT_FALSE(game.glErrorReported);
+    EXPECT_NEAR(game->gameTime, 0.75f, 1e-6f);
+    EXPECT_FALSE(game->glErrorReported);
 }
 
 TEST_F(GameLoopTest, TheHudIsDrawnOverTheFinishedFrame)
@@ -178,18 +191,18 @@ TEST_F(GameLoopTest, TheHudIsDrawnOverTheFinishedFrame)
     gui->showMessage("");
     const int hudTop = height / 5; // icons and battery texts sit in the top fifth
     int hud = -1, world = -1, all = -1;
-    game.frameDrawn = [&] {
+    game->frameDrawn = [&] {
         hud = litPixels(0, height - hudTop, width / 3, hudTop);
         world = litPixels(0, 0, width, height - hudTop);
         all = litPixels(0, 0, width, height);
     };
-    game.pass(step);
+    game->pass(step);
     EXPECT_GT(hud, 20) << "battery icon, count and percentage";
     EXPECT_EQ(world, 0) << "the world is dark";
 
     // The game-over picture covers the whole window.
     gui->gameOver = true;
-    game.pass(step);
+    game->pass(step);
     EXPECT_GT(all, width * height / 4);
     particles.swap(particleSystems);
 }
@@ -201,25 +214,25 @@ TEST_F(GameLoopTest, DarknessBringsTheGhostThenTheEndWithAFixedFrameTime)
     gui->spareBatteries = 1;
 
     // One battery is 60 s of frame time.
-    game.play(59.5f, 0.5f);
+    game->play(59.5f, 0.5f);
     EXPECT_EQ(gui->batteryCharge, 0.5f);
-    game.pass(0.5f);
+    game->pass(0.5f);
     EXPECT_FALSE(camera->flashlightOn);
     EXPECT_EQ(gui->darknessTime, 0.5f);
 
     const float dt = 0.25f;
     while (gui->darknessTime < 5.0f)
-        game.pass(dt);
+        game->pass(dt);
     EXPECT_EQ(gui->darknessTime, 5.0f);
     EXPECT_NE(sourceState(gui->ghostSource), AL_PLAYING) << "exactly 5 s is not yet more than 5";
-    game.pass(dt);
+    game->pass(dt);
     EXPECT_EQ(sourceState(gui->ghostSource), AL_PLAYING) << "the first frame past 5 s";
 
     // Reloaded at 7 s of darkness with Space: the light and the battery are back at once.
     while (gui->darknessTime < 7.0f)
-        game.pass(dt);
-    game.tapKey(GLFW_KEY_SPACE);
-    game.pass(dt);
+        game->pass(dt);
+    game->tapKey(GLFW_KEY_SPACE);
+    game->pass(dt);
     EXPECT_TRUE(camera->flashlightOn);
     EXPECT_EQ(gui->darknessTime, 0.0f);
     EXPECT_EQ(gui->batteryCharge, 60.0f - dt);
@@ -230,14 +243,14 @@ TEST_F(GameLoopTest, DarknessBringsTheGhostThenTheEndWithAFixedFrameTime)
     gui->batteryCharge = dt;
     alSourceRewind(gui->ghostSource);
     while (gui->darknessTime < 9.0f)
-        game.pass(dt);
+        game->pass(dt);
     EXPECT_FALSE(gui->gameOver) << "exactly 9 s is not yet more than 9";
-    game.pass(dt);
+    game->pass(dt);
     EXPECT_TRUE(gui->gameOver);
     EXPECT_EQ(sourceState(gui->ghostSource), AL_INITIAL);
-    game.tapKey(GLFW_KEY_SPACE);
+    game->tapKey(GLFW_KEY_SPACE);
     EXPECT_EQ(gui->spareBatteries, 0u);
-    game.pass(dt);
+    game->pass(dt);
     EXPECT_TRUE(gui->gameOver) << "the loop runs on through the game-over screen";
 }
 

@@ -60,16 +60,16 @@ protected:
         GameTest::SetUp();
         if (HasFatalFailure())
             return;
-        game.firstPass();
+        game->firstPass();
     }
 
     // Turns the view to this yaw (degrees; -90 looks along -z) with one cursor move.
     void turnTo(float yaw)
     {
         if (firstCursorEvent)
-            game.sendCursor(lastCursorX, lastCursorY);
+            game->sendCursor(lastCursorX, lastCursorY);
         const float turn = std::remainder(yaw - camera->yaw, 360.0f);
-        game.sendCursor(lastCursorX + turn / degreesPerCursorUnit, lastCursorY);
+        game->sendCursor(lastCursorX + turn / degreesPerCursorUnit, lastCursorY);
     }
 
     // Walks (W, with Shift when running) towards a point of the floor, turning towards it
@@ -84,7 +84,7 @@ protected:
             if (glm::length(way) < arrived)
                 return;
             turnTo(glm::degrees(std::atan2(way.z, way.x)));
-            game.pass(frameTime, WalkForward, run);
+            game->pass(frameTime, WalkForward, run);
         }
         FAIL() << "stuck at " << foot().x << " " << foot().z << " on the way to " << target.x << " " << target.z;
     }
@@ -137,7 +137,7 @@ TEST_F(ShippedLevelTest, EachPictureFileBecomesOneTexture)
 
 TEST_F(ShippedLevelTest, ThePlayerWalksFromTheStartIntoEveryRoomThatNeedsNoKey)
 {
-    game.play(0.5f, idleFrameTime); // land on the corridor floor
+    game->play(0.5f, idleFrameTime); // land on the corridor floor
     ASSERT_TRUE(corridor.contains(foot()));
     EXPECT_NEAR(foot().y, floorHeight, 0.05f);
 
@@ -167,7 +167,7 @@ TEST_F(ShippedLevelTest, ThePlayerWalksFromTheStartIntoEveryRoomThatNeedsNoKey)
         EXPECT_EQ(camera->onConcrete, !water);
         EXPECT_TRUE(oneOf(lastFootstepSample(), water ? camera->waterStepBuffers : camera->concreteStepBuffers));
     }
-    EXPECT_FALSE(game.glErrorReported);
+    EXPECT_FALSE(game->glErrorReported);
 }
 
 TEST_F(ShippedLevelTest, ALooseCrateFallsRestsAndIsPushedByTheWalkingPlayer)
@@ -179,7 +179,7 @@ TEST_F(ShippedLevelTest, ALooseCrateFallsRestsAndIsPushedByTheWalkingPlayer)
     std::vector<glm::vec3> placed;
     for (const Object3D* crate : loose)
         placed.push_back(crate->actor->getGlobalPose().p);
-    game.play(2.0f, idleFrameTime);
+    game->play(2.0f, idleFrameTime);
     for (size_t i = 0; i < loose.size(); ++i) {
         const glm::vec3 now = loose[i]->actor->getGlobalPose().p;
         EXPECT_LT(glm::distance(now, placed[i]), 0.1f) << i;
@@ -191,9 +191,9 @@ TEST_F(ShippedLevelTest, ALooseCrateFallsRestsAndIsPushedByTheWalkingPlayer)
     Object3D& crate = *loose.front();
     const glm::vec3 drop(1.0f, 0.4f, -3.8f);
     crate.actor->setGlobalPose(Pose(drop));
-    game.pass(frameTime);
+    game->pass(frameTime);
     EXPECT_LT(crate.actor->getGlobalPose().p.y, drop.y);
-    game.play(2.0f, idleFrameTime);
+    game->play(2.0f, idleFrameTime);
     const glm::vec3 rest = crate.actor->getGlobalPose().p;
     EXPECT_NEAR(rest.y, floorHeight + 0.25f, 0.02f);
     EXPECT_NEAR(rest.x, drop.x, 0.05f);
@@ -206,7 +206,7 @@ TEST_F(ShippedLevelTest, ALooseCrateFallsRestsAndIsPushedByTheWalkingPlayer)
     ASSERT_FALSE(HasFatalFailure());
     turnTo(-90.0f);
     for (int i = 0; i < 30; ++i)
-        game.pass(frameTime, WalkForward);
+        game->pass(frameTime, WalkForward);
     const glm::vec3 pushed = crate.actor->getGlobalPose().p;
     EXPECT_LT(pushed.z, rest.z - 0.3f);
     EXPECT_NEAR(pushed.x, rest.x, 0.3f);

@@ -66,6 +66,11 @@ TEST(Settings, TableOfFiles)
         {"fov 180", "[camera]\nfov=180\n", Settings{}},
         {"fov nan", "[camera]\nfov=nan\nbrightness=inf\n", Settings{}},
         {"largest rate kept", "[window]\nrefresh_rate=1000\n", with([](Settings& s) { s.refreshRate = 1000; })},
+        {"vsync off", "[window]\nvsync = false\n", with([](Settings& s) { s.vsync = false; })},
+        {"vsync 0", "[window]\nvsync = 0\n", with([](Settings& s) { s.vsync = false; })},
+        {"vsync on", "[window]\nvsync = on\n", Settings{}},
+        {"vsync nonsense keeps default", "[window]\nvsync = maybe\n", Settings{}},
+        {"vsync in the other section", "[camera]\nvsync = false\n", Settings{}},
     };
     for (const SettingsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,6 +82,7 @@ TEST(Settings, TableOfFiles)
         EXPECT_EQ(s.fullscreen, c.expected.fullscreen);
         EXPECT_FLOAT_EQ(s.fov, c.expected.fov);
         EXPECT_FLOAT_EQ(s.brightness, c.expected.brightness);
+        EXPECT_EQ(s.vsync, c.expected.vsync);
         if (c.file)
             std::remove(path.c_str());
     }
@@ -94,6 +100,7 @@ TEST(Settings, ShippedFileStatesTheDefaultsAndIsTheFileRead)
     EXPECT_EQ(shipped.Get("window", "fullscreen", ""), "false");
     EXPECT_FLOAT_EQ(shipped.GetReal("camera", "fov", -1), defaults.fov);
     EXPECT_FLOAT_EQ(shipped.GetReal("camera", "brightness", -1), defaults.brightness);
+    EXPECT_EQ(shipped.Get("window", "vsync", ""), "true");
     loadSettings();
     EXPECT_EQ(settings.width, defaults.width);
     EXPECT_FLOAT_EQ(settings.fov, defaults.fov);

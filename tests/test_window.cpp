@@ -3,6 +3,7 @@
 #include "player/Input.h"
 #include "player/Interaction.h"
 #include "support/ChildProcess.h"
+#include "support/SwapInterval.h"
 #include "support/WindowIcon.h"
 
 #include <GL/glew.h>
@@ -123,5 +124,43 @@ TEST(Window, FailuresEndWithTheirMessages)
         const ChildResult r = openWindowIn(dir, c.envName, c.envValue);
         EXPECT_EQ(r.exitCode, 255);
         EXPECT_EQ(r.output, std::string(c.message) + "Press ENTER to close this window.\n");
+    }
+}
+
+TEST(Window, VsyncSetsTheSwapIntervalBothWays)
+{
+    // Each value of the key, as the game reads it, and the interval the window's context
+    // then reports where the driver can say (Mesa under Xvfb offers no swap control, so
+    // there the interval asked for is what can be checked).
+    struct Case {
+        const char* name;
+        const char* lines; // added to [window]
+        int expected;
+    };
+    const Case cases[] = {
+        {"no key: on", "", 1},
+        {"true", "vsync = true\n", 1},
+        {"false", "vsync = false\n", 0},
+        {"off", "vsync = off\n", 0},
+        {"nonsense: on", "vsync = sometimes\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GameDir dir("vsync");
+        std::ofstream(dir.root / "assets/settings.ini") << "[window]\nwidth = 64\nheight = 36\n" << c.lines;
+        const ChildResult r = runInChild([&] {
+            if (chdir(dir.root.c_str()) != 0)
+                std::_Exit(3);
+            loadSettings();
+            GLFWwindow* window = createWindow();
+            const int reported = swapIntervalOf(window);
+            std::printf("asked %d\nreported %s\n", swapInterval(),
+                        reported < 0 ? "unknown" : (reported == swapInterval() ? "same" : "other"));
+            std::fflush(stdout);
+            glfwTerminate();
+        });
+        EXPECT_EQ(r.exitCode, 0) << r.output << r.errors;
+        EXPECT_EQ(r.output.substr(0, r.output.find('\n') + 1), "asked " + std::to_string(c.expected) + "\n");
+        EXPECT_EQ(r.output.find("reported other"), std::string::npos) << r.output;
     }
 }

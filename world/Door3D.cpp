@@ -1,16 +1,25 @@
 #include "world/Door3D.h"
 
+#include "app/Globals.h"
 #include "app/Physics.h"
 #include "physics/Actor.h"
+#include "physics/CharacterController.h"
+#include "player/Camera.h"
 #include "player/Gui.h"
 #include "world/AnimationPath.h"
 #include "world/NoCollision3D.h"
 
 #include <AL/alut.h>
 
+#include <cmath>
+
 namespace {
 
 const char* const keyModelPath = "assets/objects/key.obj";
+
+// Seconds of swing between two push-outs of the player: 1.8 degrees, 3 cm at the
+// leaf's edge, against a capsule 40 cm wide.
+constexpr float sweepStep = 1.0f / 60.0f;
 
 // The leaf turns -110 degrees about its y axis in one second.
 const std::vector<Keyframe> doorKeyframes = {
@@ -120,8 +129,17 @@ void Door3D::draw(float deltaTime)
         }
     }
     // Also in the frame the key finished: the swing starts with this whole frame time.
-    if (doorOpening)
-        doorOpening = doorPath->stepForward(deltaTime);
+    // The leaf sweeps the player aside in turns short enough that it never passes over
+    // the capsule within one, each followed by the push out: in one long frame the leaf
+    // would land across the capsule and push it out on the wrong side.
+    if (doorOpening) {
+        const int pieces = deltaTime > sweepStep ? static_cast<int>(std::ceil(deltaTime / sweepStep)) : 1;
+        for (int i = 0; i < pieces && doorOpening; ++i) {
+            doorOpening = doorPath->stepForward(deltaTime / static_cast<float>(pieces));
+            if (camera != nullptr && camera->controller != nullptr)
+                camera->controller->pushOutOfOverlaps(camera->movementFilters);
+        }
+    }
     Object3D::draw(deltaTime);
     keyModel->draw(deltaTime); // nothing while the key is hidden
 }

@@ -119,7 +119,8 @@ void mirrorLevel(ProbeWorld& probe)
 
 } // namespace
 
-Bot::Bot(GameDriver& driver, const BotOptions& options) : driver(driver), options(options)
+Bot::Bot(GameDriver& driver, const BotOptions& options)
+    : driver(driver), options(options), frameRandom(options.seed)
 {
     mirrorLevel(probe);
     driver.frameDrawn = [this] { takeDueShots(); };
@@ -150,11 +151,19 @@ void Bot::frame(int movementFlags)
         driver.tapKey(GLFW_KEY_SPACE);
         event("reloaded the flashlight, " + std::to_string(gui->spareBatteries) + " spare left");
     }
-    driver.pass(options.frameTime, movementFlags, false);
+    driver.pass(nextFrameTime(), movementFlags, false);
     if (driver.gameTime > options.timeLimit && !timedOut) {
         timedOut = true;
         std::printf("%8.3f s  time limit reached\n", driver.gameTime);
     }
+}
+
+float Bot::nextFrameTime()
+{
+    if (!options.uneven)
+        return options.frameTime;
+    std::uniform_real_distribution<float> length(options.shortestFrame, options.frameTime);
+    return length(frameRandom);
 }
 
 void Bot::event(const std::string& text, float screenshotDelay)
@@ -231,8 +240,8 @@ void Bot::lookAt(const glm::vec3& point)
 
 bool Bot::walk(const std::vector<glm::dvec3>& route)
 {
-    // One stride is what a pass walks; a place nearer than half of it counts as reached,
-    // or the bot would step to and fro across it.
+    // One stride is what a pass walks (the longest pass, with uneven frames); a place
+    // nearer than half of it counts as reached, or the bot would step to and fro across it.
     const double stride = walkingSpeed * static_cast<double>(options.frameTime);
     const double nearEnd = std::max(arrival * 0.5, stride * 0.55);
     const double nearOnTheWay = std::max(arrival, stride);

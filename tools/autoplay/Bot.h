@@ -3,7 +3,7 @@
 // The autoplay bot: plays the running game through the player's own inputs only — the
 // held movement keys of each pass, cursor movement through the cursor callback, clicks
 // through the mouse-button callback and Space through the key callback — at a fixed
-// frame time. It reads where things are (objects, actors, the HUD's state) but never
+// frame time, or at uneven ones drawn from a seeded sequence. It reads where things are (objects, actors, the HUD's state) but never
 // moves the player or an object itself.
 //
 // win: walks to the key, the door, the resistor, the switch box, the elevator button and
@@ -17,6 +17,7 @@
 #include <glm/vec3.hpp>
 
 #include <functional>
+#include <random>
 #include <string>
 
 class GameDriver;
@@ -24,6 +25,11 @@ class Interactable3D;
 
 struct BotOptions {
     float frameTime = 1.0f / 30.0f; // seconds of game time per pass
+    // Uneven frames: each pass lasts a time drawn evenly from shortestFrame..frameTime
+    // by a Mersenne Twister with this seed, so a run can be played again exactly.
+    bool uneven = false;
+    unsigned seed = 0;
+    float shortestFrame = 1.0f / 360.0f;
     float timeLimit = 300.0f;       // seconds of game time before giving up
     std::string screenshotDir;      // empty: no screenshots
     bool verbose = false;           // also print the routes and aiming
@@ -61,8 +67,11 @@ private:
     bool aimAndClick(Interactable3D* target, const glm::vec3& aim, const std::function<bool()>& done);
     bool waitFor(const std::function<bool()>& condition, float seconds);
 
+    float nextFrameTime();
+
     GameDriver& driver;
     BotOptions options;
+    std::mt19937 frameRandom;
     ProbeWorld probe;
     double cursorX = 0.0;
     double cursorY = 0.0;

@@ -1,8 +1,8 @@
 // autoplay: plays Duskhall by itself in a real window, through the player's own inputs,
-// at a fixed frame time, and says whether it reached the asked outcome.
+// at a fixed frame time or at uneven ones, and says whether it reached the asked outcome.
 //
-//   autoplay win|lose [--shots DIR] [--size WxH] [--dt SECONDS] [--limit SECONDS]
-//                     [--level FILE] [--verbose]
+//   autoplay win|lose [--shots DIR] [--size WxH] [--dt SECONDS] [--uneven SEED]
+//                     [--limit SECONDS] [--level FILE] [--verbose]
 //
 // Run it from the repository root (where assets/ lives). With no reachable display it
 // starts a private virtual X server (Xvfb) for the run; sound goes to OpenAL Soft's
@@ -25,18 +25,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 
 namespace {
 
 constexpr const char* usage =
-    "usage: autoplay win|lose [--shots DIR] [--size WxH] [--dt SECONDS] [--limit SECONDS] [--level FILE]\n"
-    "                         [--verbose]\n"
+    "usage: autoplay win|lose [--shots DIR] [--size WxH] [--dt SECONDS] [--uneven SEED] [--limit SECONDS]\n"
+    "                         [--level FILE] [--verbose]\n"
     "  win    take the key, open the door, repair the switch box, fix the panel, ride the elevator\n"
     "  lose   stand still without reloading until the game is over\n"
     "  --shots DIR     save a screenshot at each event into DIR\n"
     "  --size WxH      window size (default 320x180)\n"
-    "  --dt SECONDS    fixed frame time (default 0.0333)\n"
+    "  --dt SECONDS    fixed frame time (default 0.0333); with --uneven the longest frame (default 0.1)\n"
+    "  --uneven SEED   uneven frame times from 1/360 s up, drawn from this seed (a number, or random)\n"
     "  --limit SECONDS game time before giving up (default 300)\n"
     "  --level FILE    the level file to build instead of assets/positions.ini\n"
     "  --verbose       also print the routes taken and the places aimed from\n";
@@ -140,6 +142,7 @@ int main(int argc, char** argv)
     }
     const bool winning = std::strcmp(argv[1], "win") == 0;
     BotOptions options;
+    bool frameTimeGiven = false;
     unsigned width = 320;
     unsigned height = 180;
     std::string level = positionsFilePath;
@@ -156,8 +159,20 @@ int main(int argc, char** argv)
         else if (ok && option == "--size")
             ok = std::sscanf(value, "%ux%u", &width, &height) == 2 && width >= 64 && height >= 64 &&
                  width <= maxWindowSide && height <= maxWindowSide;
-        else if (ok && option == "--dt")
+        else if (ok && option == "--dt") {
             ok = parseFloat(value, options.frameTime) && options.frameTime <= 0.1f;
+            frameTimeGiven = true;
+        } else if (ok && option == "--uneven") {
+            options.uneven = true;
+            char* end = nullptr;
+            const unsigned long seed = std::strtoul(value, &end, 10);
+            if (std::strcmp(value, "random") == 0)
+                options.seed = std::random_device{}();
+            else
+                ok = end != value && *end == '\0' && value[0] != '-' && seed <= 0xFFFFFFFFul;
+            if (ok && std::strcmp(value, "random") != 0)
+                options.seed = static_cast<unsigned>(seed);
+        }
         else if (ok && option == "--level")
             level = value;
         else if (ok && option == "--limit")
@@ -169,6 +184,18 @@ int main(int argc, char** argv)
             return 2;
         }
         ++i;
+    }
+    if (options.uneven) {
+        if (!frameTimeGiven)
+            options.frameTime = 0.1f;
+        if (options.frameTime < options.shortestFrame) {
+            std::fprintf(stderr, "autoplay: --dt is shorter than the shortest uneven frame\n%s", usage);
+            return 2;
+        }
+        // Printed first, so a failed run can be played again exactly.
+        std::printf("uneven frame times from %.4f to %.4f s, seed %u (again: --uneven %u)\n", options.shortestFrame,
+                    options.frameTime, options.seed, options.seed);
+        std::fflush(stdout);
     }
     if (!std::filesystem::exists("assets/shaders")) {
         std::fputs("autoplay: run it from the repository root, where assets/ lives\n", stderr);

@@ -17,6 +17,13 @@ void settle(CharacterController& probe, const QueryFilter& filters)
         probe.move({0.0f, -0.3f, 0.0f}, 0.001f, 0.03f, filters);
 }
 
+// What a walking player falls while it crosses this distance (3 m/s, 9.81 m/s down): a
+// long probe move is walked in pieces, and each lands as a player's frames would.
+float fallWhileCrossing(float distance)
+{
+    return distance / 3.0f * 9.81f;
+}
+
 double horizontalDistance(const glm::dvec3& a, const glm::dvec3& b)
 {
     return std::hypot(a.x - b.x, a.z - b.z);
@@ -44,7 +51,8 @@ void FloorGrid::spread(CharacterController& probe, const QueryFilter& filters)
         for (int direction = 0; direction < 8; ++direction) {
             const float angle = static_cast<float>(direction) * 0.785398f;
             probe.setFootPosition(from);
-            probe.move({std::cos(angle) * cellSize, 0.0f, std::sin(angle) * cellSize}, 0.001f, 0.1f, filters);
+            probe.move({std::cos(angle) * cellSize, -fallWhileCrossing(cellSize), std::sin(angle) * cellSize}, 0.001f,
+                       0.1f, filters);
             settle(probe, filters);
             const glm::dvec3 foot = probe.getFootPosition();
             const Cell to = cellOf(foot);
@@ -136,7 +144,9 @@ std::vector<glm::dvec3> straightenRoute(const std::vector<glm::dvec3>& route, Ch
         for (size_t candidate = last; candidate > at + 1; --candidate) {
             probe.setFootPosition(route[at]);
             const glm::dvec3 way = route[candidate] - route[at];
-            probe.move({static_cast<float>(way.x), 0.0f, static_cast<float>(way.z)}, 0.001f, 0.1f, filters);
+            const float across = static_cast<float>(std::hypot(way.x, way.z));
+            probe.move({static_cast<float>(way.x), -fallWhileCrossing(across), static_cast<float>(way.z)}, 0.001f,
+                       0.1f, filters);
             settle(probe, filters);
             if (horizontalDistance(probe.getFootPosition(), route[candidate]) <= tolerance) {
                 next = candidate;
