@@ -102,10 +102,7 @@ quit_cleanly() {
   wait "$pid"; status=$?
   pid=""
   [ "$status" -eq 0 ] || fail "the game exited with $status: $(cat "$scratch/out.log" "$scratch/err.log")"
-  # OpenAL Soft's complaint about a device left open at exit is the sound shutdown's to
-  # mend, not the install's; this filter goes once the game closes its device.
-  errors=$(grep -vxF 'AL lib: (EE) alc_cleanup: 1 device not closed' "$scratch/err.log")
-  [ -z "$errors" ] || fail "standard error: $errors"
+  [ -s "$scratch/err.log" ] && fail "standard error: $(cat "$scratch/err.log")"
   grep -q "GL ERROR DETECTED" "$scratch/out.log" && fail "GL errors: $(cat "$scratch/out.log")"
 }
 
