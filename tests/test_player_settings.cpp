@@ -118,37 +118,37 @@ Turn turnBy(GameDriver& game, double dx, double dy)
 
 TEST_F(MouseLookSettingsTest, SensitivityIsDegreesOfTurnPerCursorUnit)
 {
-    game.sendCursor(0.0, 0.0); // the first event only records the position
+    game->sendCursor(0.0, 0.0); // the first event only records the position
     ASSERT_FLOAT_EQ(settings.mouseSensitivity, 0.1f) << "the shipped settings turn at the default rate";
 
-    const Turn standard = turnBy(game, 30.0, -20.0); // right 30, up 20
+    const Turn standard = turnBy(*game, 30.0, -20.0); // right 30, up 20
     EXPECT_NEAR(standard.yaw, 3.0f, 1e-4f);
     EXPECT_NEAR(standard.pitch, 2.0f, 1e-4f);
 
     settings.mouseSensitivity = 0.2f;
-    const Turn twice = turnBy(game, 30.0, -20.0);
+    const Turn twice = turnBy(*game, 30.0, -20.0);
     EXPECT_NEAR(twice.yaw, 2.0f * standard.yaw, 1e-4f);
     EXPECT_NEAR(twice.pitch, 2.0f * standard.pitch, 1e-4f);
 
     // The pitch limit holds at any rate.
     settings.mouseSensitivity = 10.0f;
-    game.sendCursor(0.0, -100.0);
+    game->sendCursor(0.0, -100.0);
     EXPECT_EQ(camera->pitch, 89.0f);
 }
 
 TEST_F(MouseLookSettingsTest, InvertYFlipsThePitchDirectionOnly)
 {
-    game.sendCursor(0.0, 0.0);
-    const Turn upright = turnBy(game, 10.0, -20.0); // right 10, up 20
+    game->sendCursor(0.0, 0.0);
+    const Turn upright = turnBy(*game, 10.0, -20.0); // right 10, up 20
     EXPECT_NEAR(upright.pitch, 2.0f, 1e-4f);
 
     settings.invertY = true;
-    const Turn inverted = turnBy(game, 10.0, -20.0);
+    const Turn inverted = turnBy(*game, 10.0, -20.0);
     EXPECT_NEAR(inverted.pitch, -upright.pitch, 1e-4f); // up on the mouse looks down
     EXPECT_NEAR(inverted.yaw, upright.yaw, 1e-4f);      // left and right stay as they are
 
     // Inverted, the view still stops at the limits.
-    game.sendCursor(0.0, 5000.0);
+    game->sendCursor(0.0, 5000.0);
     EXPECT_EQ(camera->pitch, 89.0f);
 }
 

@@ -27,7 +27,7 @@ protected:
         GameTest::SetUp();
         if (HasFatalFailure())
             return;
-        game.firstPass(); // the shipped level, the player at the start
+        game->firstPass(); // the shipped level, the player at the start
         // Particles move as they are drawn; the objects alone make a repeatable picture.
         particles.swap(particleSystems);
         deltaTime = 0.0f;
