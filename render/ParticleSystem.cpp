@@ -4,6 +4,7 @@
 #include "render/Shader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace {
@@ -86,44 +87,96 @@ void ParticleSystem::spawn(int32_t count)
 
 void ParticleSystem::update(float deltaTime)
 {
+    const bool emitting = emissionTimeLeft == -1.0f || emissionTimeLeft > 0.0f;
+    update(deltaTime, emitting ? deltaTime : 0.0f);
+}
+
+void ParticleSystem::update(float deltaTime, float emittingTime)
+{
     instanceData.clear();
     // One pass that keeps the survivors in order: the same result as removing each dead
     // particle where it stands, without shifting the tail once per death.
     size_t kept = 0;
     for (size_t i = 0; i < particles.size(); ++i) {
         Particle particle = particles[i];
-        particle.life -= deltaTime;
-        if (particle.life <= 0.0f)
+        if (!advanceParticle(particle, deltaTime))
             continue;
-        particle.velocity.y -= gravityAcceleration * particle.gravity * deltaTime;
-        particle.position += particle.velocity * deltaTime;
         instanceData.insert(instanceData.end(),
                             {particle.position.x, particle.position.y, particle.position.z, particle.size});
         particles[kept++] = particle;
     }
     particles.resize(kept);
 
-    if (emissionTimeLeft == -1.0f || emissionTimeLeft > 0.0f) {
-        burstTimer += deltaTime;
-        if (burstTimer >= burstInterval) {
-            spawn(particlesPerBurst);
-            burstTimer = 0.0f;
-        }
+    if (emittingTime > 0.0f)
+        burstFor(emittingTime, deltaTime - emittingTime);
+}
+
+bool ParticleSystem::advanceParticle(Particle& particle, float deltaTime) const
+{
+    particle.life -= deltaTime;
+    if (particle.life <= 0.0f)
+        return false;
+    particle.velocity.y -= gravityAcceleration * particle.gravity * deltaTime;
+    particle.position += particle.velocity * deltaTime;
+    return true;
+}
+
+// Bursts come once per interval of emitting time, whatever the frame rate: the timer
+// keeps what is left over after each burst, and a frame longer than the interval makes
+// every burst that fell inside it. Each burst's particles are aged by the time since the
+// moment it was due, so a burst is where it would be had the frame ended right then.
+// Bursts whose particles would all be dead by now are not made at all: after a stall
+// the sparks do not come out in one heap.
+void ParticleSystem::burstFor(float emittingTime, float timeAfterEmitting)
+{
+    burstTimer += emittingTime;
+    if (!(burstInterval > 0.0f)) {
+        // No interval to count: one burst a frame.
+        spawn(particlesPerBurst);
+        burstTimer = 0.0f;
+        return;
     }
+    if (burstTimer < burstInterval)
+        return;
+    const double due = std::floor(double(burstTimer) / double(burstInterval));
+    float left = static_cast<float>(double(burstTimer) - due * double(burstInterval));
+    if (!std::isfinite(left) || left < 0.0f)
+        left = 0.0f;
+    // A particle lives at most twice the lifetime factor, and no system holds more than
+    // maxParticles; fmin passes over a NaN from a nonsense factor.
+    const double alive = std::ceil(2.0 * double(lifetimeFactor) / double(burstInterval)) + 1.0;
+    const double limit = std::fmin(std::fmax(alive, 1.0), double(maxParticles));
+    const int64_t bursts = static_cast<int64_t>(std::fmin(due, limit));
+    for (int64_t k = bursts - 1; k >= 0; --k) {
+        const float age = timeAfterEmitting + left + static_cast<float>(k) * burstInterval;
+        const size_t firstNew = particles.size();
+        spawn(particlesPerBurst);
+        size_t kept = firstNew;
+        for (size_t i = firstNew; i < particles.size(); ++i) {
+            Particle particle = particles[i];
+            if (age > 0.0f && !advanceParticle(particle, age))
+                continue;
+            particles[kept++] = particle;
+        }
+        particles.resize(kept);
+    }
+    burstTimer = left;
 }
 
 void ParticleSystem::draw(float deltaTime, float sceneBrightness, const CameraMatrices& camera)
 {
+    float emittingTime = 0.0f;
     if (emissionTimeLeft == -1.0f) {
-        // endless
+        emittingTime = deltaTime; // endless
     } else if (emissionTimeLeft > 0.0f) {
+        emittingTime = std::min(emissionTimeLeft, deltaTime);
         // The countdown stops at 0: run on past it, a long frame could land exactly on
         // the endless value and make a short burst last for ever.
         emissionTimeLeft = std::max(emissionTimeLeft - deltaTime, 0.0f);
     } else if (particles.empty()) {
         return;
     }
-    update(deltaTime);
+    update(deltaTime, emittingTime);
 
     glUseProgram(shader->programId);
     shader->setUniform(sceneBrightness, "sceneBrightness");

@@ -32,10 +32,20 @@ public:
                    bool endless, const std::string& texturePath);
 
     void spawn(int32_t count);
+    // Simulates the live particles by deltaTime and bursts for the whole frame when the
+    // system is emitting.
     void update(float deltaTime);
+    // The same, bursting only for the first emittingTime seconds of the frame: a short
+    // emission that ends inside a long frame still gets the time it was given.
+    void update(float deltaTime, float emittingTime);
     // Emission countdown, simulation, then the draw; a stopped system with no particles
     // left makes no GL call at all.
     void draw(float deltaTime, float sceneBrightness, const CameraMatrices& camera);
+
+    // Moves one particle on by deltaTime; false once it has died.
+    bool advanceParticle(Particle& particle, float deltaTime) const;
+    // The bursts due in emittingTime of emission that ended timeAfterEmitting ago.
+    void burstFor(float emittingTime, float timeAfterEmitting);
 
     std::shared_ptr<Shader> shader;
     bool glowing;

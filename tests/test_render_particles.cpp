@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -132,28 +133,53 @@ TEST_F(ParticleTest, ShortEmissionGivesExactlyOneBurst)
 TEST_F(ParticleTest, LongFrameEndsAShortEmissionInsteadOfMakingItEndless)
 {
     // 0.5 s of emission and a 1.5 s frame: counting on past zero would land exactly on
-    // the endless marker -1 and burst for ever.
+    // the endless marker -1 and burst for ever. The half second it was given still
+    // makes its one burst inside the frame.
     ParticleSystem system = makeSystem(3);
     system.emissionTimeLeft = 0.5f;
     system.draw(1.5f, 1.0f, camera);
     for (int frame = 1; frame <= 6; ++frame)
         system.draw(0.5f, 1.0f, camera);
     EXPECT_EQ(system.emissionTimeLeft, 0.0f);
-    EXPECT_EQ(system.particles.size(), 3u) << "only the construction burst";
+    EXPECT_EQ(system.particles.size(), 6u) << "the construction burst and one timed burst";
 }
 
-TEST_F(ParticleTest, EndlessBurstsRestartTheTimerAtZero)
+// The pick-up effect and the sparks burst at the same rate whatever the frame time,
+// from 360 frames a second down to a stall.
+TEST_F(ParticleTest, BurstsKeepTheirRateAtEveryFrameTime)
 {
-    ParticleSystem system = makeSystem(2, false, true);
-    EXPECT_EQ(system.emissionTimeLeft, -1.0f);
-    // 0.3 s frames: 0.6 s reaches the interval and the timer restarts at 0, not at
-    // 0.15, so bursts come every second frame.
-    const size_t expected[] = {2, 4, 4, 6, 6, 8};
-    for (size_t frame = 0; frame < std::size(expected); ++frame) {
-        system.draw(0.3f, 1.0f, camera);
-        EXPECT_EQ(system.particles.size(), expected[frame]) << "frame " << frame + 1;
+    for (const float frameTime : {1.0f / 360.0f, 1.0f / 60.0f, 0.1f, 0.3f, 0.5f}) {
+        SCOPED_TRACE(frameTime);
+        const int frames = static_cast<int>(std::lround(9.0f / frameTime));
+
+        ParticleSystem endless = makeSystem(1, false, true);
+        for (int frame = 0; frame < frames; ++frame)
+            endless.draw(frameTime, 1.0f, camera);
+        // One burst per 0.45 s over 9 s, and the construction burst; the last may fall
+        // either side of the end by rounding.
+        EXPECT_NEAR(static_cast<double>(endless.particles.size()), 21.0, 1.0);
+
+        ParticleSystem pickUp = makeSystem(3);
+        pickUp.emissionTimeLeft = 0.5f;
+        for (int frame = 0; frame < frames; ++frame)
+            pickUp.draw(frameTime, 1.0f, camera);
+        EXPECT_EQ(pickUp.particles.size(), 6u) << "exactly one burst in the half second";
     }
-    EXPECT_EQ(system.emissionTimeLeft, -1.0f);
+}
+
+TEST_F(ParticleTest, AStallMakesOnlyTheBurstsThatWouldStillBeAlive)
+{
+    // Particles of lifetime factor 1 live at most 2 s; with a burst every 0.45 s no more
+    // than six bursts can be alive at once, however long the frame.
+    ParticleSystem system(10, 0.45f, glm::vec3(0.0f), glm::vec3(0.0f), 1.0f, 0.0f, 1.0f, 5.0f, true, true, picture);
+    system.particles.clear();
+    system.draw(60.0f, 1.0f, camera);
+    EXPECT_LE(system.particles.size(), 60u);
+    EXPECT_GT(system.particles.size(), 0u) << "the latest bursts are still alive";
+    for (const Particle& particle : system.particles) {
+        EXPECT_GT(particle.life, 0.0f);
+        EXPECT_LE(particle.life, 1.9f) << "aged by the time since its burst was due";
+    }
 }
 
 TEST_F(ParticleTest, UpdateRemovesEveryDeadNeighbourAndMovesSurvivorsOnce)
