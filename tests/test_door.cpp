@@ -42,6 +42,17 @@ protected:
         for (int i = 0; i < count; ++i)
             door->draw(dt);
     }
+    // A floor of 10 m by 10 m at y = 0 under the door.
+    void addGround()
+    {
+        const glm::vec3 c[4] = {{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}};
+        Shape* floor = scene->createTriangleMeshShape(std::vector<glm::vec3>(c, c + 4), {0, 1, 2, 0, 2, 3},
+                                                      sceneryMaterial);
+        floor->setQueryFilterData(FilterData{1, 0, 0, 0});
+        Actor* ground = scene->createStaticActor(Pose{});
+        ground->attachShape(*floor);
+        scene->addActor(*ground);
+    }
     ALint state() const { return sourceInt(door->source, AL_SOURCE_STATE); }
     ALint attached() const { return sourceInt(door->source, AL_BUFFER); }
 
@@ -164,13 +175,7 @@ TEST_F(DoorTest, ALongFrameEndsTheKeyAndSwingsByItsWholeTimeNotTheSurplus)
 
 TEST_F(DoorTest, ThePlayerPassesWhereTheClosedLeafStoodOnlyAfterTheSwing)
 {
-    const glm::vec3 c[4] = {{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}};
-    Shape* floor = scene->createTriangleMeshShape(std::vector<glm::vec3>(c, c + 4), {0, 1, 2, 0, 2, 3},
-                                                  sceneryMaterial);
-    floor->setQueryFilterData(FilterData{1, 0, 0, 0});
-    Actor* ground = scene->createStaticActor(Pose{});
-    ground->attachShape(*floor);
-    scene->addActor(*ground);
+    addGround();
 
     // Walks 1.5 s along +x through the middle of the closed leaf's place (the leaf spans
     // z from -0.96 to 0 at x = 0 and swings towards +x); returns where the player ends.
@@ -195,13 +200,7 @@ TEST_F(DoorTest, ThePlayerPassesWhereTheClosedLeafStoodOnlyAfterTheSwing)
 
 TEST_F(DoorTest, TheSwingingLeafPushesThePlayerAsideAlikeAtEveryFrameRate)
 {
-    const glm::vec3 c[4] = {{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}};
-    Shape* floor = scene->createTriangleMeshShape(std::vector<glm::vec3>(c, c + 4), {0, 1, 2, 0, 2, 3},
-                                                  sceneryMaterial);
-    floor->setQueryFilterData(FilterData{1, 0, 0, 0});
-    Actor* ground = scene->createStaticActor(Pose{});
-    ground->attachShape(*floor);
-    scene->addActor(*ground);
+    addGround();
 
     // The player stands in the leaf's way as it swings towards +x, near the hinge, in the
     // middle and near the edge; the frame loop's order: the player moves, then the frame

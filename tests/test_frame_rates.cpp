@@ -80,6 +80,30 @@ struct Record {
     float longestFrame = 0.0f;
 };
 
+// The puzzle's objects in the loaded level; null where one is missing.
+struct Puzzle {
+    Door3D* door = nullptr;
+    ElectricBox* box = nullptr;
+    ButtonPanel* panel = nullptr;
+    ElevatorDoor* doors = nullptr;
+};
+
+Puzzle findPuzzle()
+{
+    Puzzle puzzle;
+    for (Object3D* object : objects) {
+        if (auto* d = dynamic_cast<Door3D*>(object))
+            puzzle.door = d;
+        if (auto* b = dynamic_cast<ElectricBox*>(object))
+            puzzle.box = b;
+        if (auto* p = dynamic_cast<ButtonPanel*>(object))
+            puzzle.panel = p;
+        if (auto* e = dynamic_cast<ElevatorDoor*>(object))
+            puzzle.doors = e;
+    }
+    return puzzle;
+}
+
 class FrameRateTest : public GameTest {
 protected:
     // Thousands of passes are drawn: in a window this small the drawing costs little.
@@ -93,20 +117,7 @@ protected:
         game->firstPass(courseLevel());
         addWall();
         addFloor();
-        Door3D* door = nullptr;
-        ElectricBox* box = nullptr;
-        ButtonPanel* panel = nullptr;
-        ElevatorDoor* doors = nullptr;
-        for (Object3D* object : objects) {
-            if (auto* d = dynamic_cast<Door3D*>(object))
-                door = d;
-            if (auto* b = dynamic_cast<ElectricBox*>(object))
-                box = b;
-            if (auto* p = dynamic_cast<ButtonPanel*>(object))
-                panel = p;
-            if (auto* e = dynamic_cast<ElevatorDoor*>(object))
-                doors = e;
-        }
+        const auto [door, box, panel, doors] = findPuzzle();
         EXPECT_TRUE(door && box && panel && doors);
         Record record;
         if (!(door && box && panel && doors))
@@ -276,17 +287,7 @@ TEST_F(FrameRateTest, AStallOfSecondsSkipsNoWallNoEventNoSoundAndNoScreen)
     game->firstPass(courseLevel());
     addWall();
     addFloor();
-    ElectricBox* box = nullptr;
-    ButtonPanel* panel = nullptr;
-    ElevatorDoor* doors = nullptr;
-    for (Object3D* object : objects) {
-        if (auto* b = dynamic_cast<ElectricBox*>(object))
-            box = b;
-        if (auto* p = dynamic_cast<ButtonPanel*>(object))
-            panel = p;
-        if (auto* e = dynamic_cast<ElevatorDoor*>(object))
-            doors = e;
-    }
+    const auto [door, box, panel, doors] = findPuzzle();
     ASSERT_TRUE(box && panel && doors);
     game->play(0.5f, step);
 
