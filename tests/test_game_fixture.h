@@ -71,6 +71,15 @@ protected:
         static auto* keptParticles = new std::vector<ParticleSystem*>();
         keptObjects->insert(keptObjects->end(), objects.begin(), objects.end());
         keptParticles->insert(keptParticles->end(), particleSystems.begin(), particleSystems.end());
+        // So are the player, the HUD and the physics world: the next game's start
+        // overwrites the globals that hold them.
+        struct World {
+            Camera* camera;
+            Gui* gui;
+            Scene* scene;
+        };
+        static auto* keptWorlds = new std::vector<World>();
+        keptWorlds->push_back({camera, gui, scene});
         objects.clear();
         particleSystems.clear();
         alutExit();
