@@ -289,6 +289,7 @@ TEST_F(FrameRateTest, AStallOfSecondsSkipsNoWallNoEventNoSoundAndNoScreen)
     addFloor();
     const auto [door, box, panel, doors] = findPuzzle();
     ASSERT_TRUE(box && panel && doors);
+    holdTheView();
     game->play(0.5f, step);
 
     // Three seconds of W at once: 9 m wanted, the wall 4 m ahead.

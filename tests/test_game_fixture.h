@@ -116,6 +116,18 @@ protected:
 
     glm::vec3 foot() const { return glm::vec3(camera->controller->getFootPosition()); }
 
+    // For tests that steer without the cursor. The display's own pointer events (another
+    // test's window coming up on the same display, the focus changing) reach the game
+    // whenever a pass polls and turn the view by chance; without the window's cursor
+    // callback they are dropped. The view is set back to look along -z, level.
+    void holdTheView()
+    {
+        glfwSetCursorPosCallback(game->window, nullptr);
+        camera->yaw = -90.0f;
+        camera->pitch = 0.0f;
+        camera->updateVectors();
+    }
+
     std::unique_ptr<GameDriver> game;
     float step = 1.0f / 60.0f;
 };

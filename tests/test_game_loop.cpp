@@ -100,6 +100,7 @@ TEST_F(GameLoopTest, EachMovementKeyWalksItsOwnWay)
     loadEmptyLevel();
     addFloor();
     // Clear of the puzzle's fixed objects, which stand around the origin.
+    holdTheView();
     camera->controller->setFootPosition({20.0, -0.4, 20.0});
     game->play(0.5f, step); // settle on the floor
     ASSERT_NEAR(foot().y, -0.5f, 0.05f);
