@@ -257,6 +257,7 @@ void releaseBloomBuffers()
     targets = FrameTargets{};
     quad = ScreenQuad{};
     releaseProgram(depthShader);
+    releaseScenePrograms();
     releaseProgram(fps.shader);
     fps.text.reset();
 }

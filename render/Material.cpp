@@ -65,9 +65,7 @@ void Material::setUniforms(const std::shared_ptr<Shader>& shader) const
 
 void Material::setSurfaceUniforms(Shader& shader) const
 {
-    // An ambient colour above 1 marks a lamp: the shader lets it shine by itself.
-    const bool emissive = ambientColor.x > 1.0f || ambientColor.y > 1.0f || ambientColor.z > 1.0f;
-    shader.setUniform(emissive ? 1 : 0, "material.isAffectedByLight");
+    shader.setUniform(shinesByItself() ? 1 : 0, "material.isAffectedByLight");
     shader.setUniform(ambientColor, "material.ambientColor");
     shader.setUniform(diffuseColor, "material.diffuseColor");
     shader.setUniform(specularColor, "material.specularColor");

@@ -32,6 +32,9 @@ public:
     void setSurfaceUniforms(Shader& shader) const;
     void setBlendAndCull() const;
 
+    // An ambient colour above 1 marks a lamp: the scene shader lets it shine by itself.
+    bool shinesByItself() const { return ambientColor.x > 1.0f || ambientColor.y > 1.0f || ambientColor.z > 1.0f; }
+
     // Drawn blended and two-sided (any alpha above 0, or an alpha map).
     bool blends() const { return alpha > 0.0f || hasAlphaTextureMap; }
     // Every fragment hides what lies behind it: either not blended, or blended with an

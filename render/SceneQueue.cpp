@@ -7,6 +7,9 @@
 
 #include <GL/glew.h>
 
+#include <array>
+#include <string>
+
 namespace {
 
 struct QueuedMesh {
@@ -17,8 +20,84 @@ struct QueuedMesh {
 
 bool recording = false;
 std::vector<QueuedMesh> queue;
-// Each program met in this frame once, for its camera uniforms.
-std::vector<std::shared_ptr<Shader>> programs;
+
+// The lit steps draw each mesh with a program of its object's family (same files, same
+// definitions) made for the mesh's kind of surface: which maps it has and whether it
+// shines by itself, given to the fragment stage as definitions (render/Shader). Made on
+// first use, kept until releaseScenePrograms.
+constexpr unsigned surfaceKinds = 64;
+
+unsigned surfaceKind(const Material& material)
+{
+    return (material.hasAmbientTextureMap ? 1u : 0u) | (material.hasDiffuseTextureMap ? 2u : 0u) |
+           (material.hasSpecularTextureMap ? 4u : 0u) | (material.hasAlphaTextureMap ? 8u : 0u) |
+           (material.hasNormalTextureMap ? 16u : 0u) | (material.shinesByItself() ? 32u : 0u);
+}
+
+std::string kindDefines(unsigned kind)
+{
+    std::string defines;
+    const char* names[] = {"HAS_AMBIENT_MAP", "HAS_DIFFUSE_MAP", "HAS_SPECULAR_MAP",
+                           "HAS_ALPHA_MAP",   "HAS_NORMAL_MAP",  "SHINES_BY_ITSELF"};
+    for (unsigned bit = 0; bit < 6; ++bit)
+        defines += std::string("#define ") + names[bit] + ((kind >> bit) & 1u ? " true\n" : " false\n");
+    return defines;
+}
+
+struct SurfaceProgram {
+    std::shared_ptr<Shader> program;
+    unsigned kind = 0;
+    bool cameraSet = false; // this frame's camera uniforms
+};
+std::vector<std::unique_ptr<SurfaceProgram>> surfacePrograms;
+
+// This frame's families by address (each lives until the frame is drawn), with the
+// programs already looked up for them.
+struct FrameFamily {
+    const Shader* family = nullptr;
+    std::array<SurfaceProgram*, surfaceKinds> byKind{};
+};
+std::vector<FrameFamily> frameFamilies;
+
+SurfaceProgram& findOrMake(const Shader& family, unsigned kind)
+{
+    const std::string defines = family.fragmentDefines + kindDefines(kind);
+    for (const std::unique_ptr<SurfaceProgram>& candidate : surfacePrograms) {
+        const Shader& program = *candidate->program;
+        if (candidate->kind == kind && program.fragmentDefines == defines && program.vertexPath == family.vertexPath &&
+            program.fragmentPath == family.fragmentPath)
+            return *candidate;
+    }
+    auto made = std::make_unique<SurfaceProgram>();
+    made->program = std::make_shared<Shader>(family.vertexPath, family.fragmentPath, defines);
+    made->kind = kind;
+    surfacePrograms.push_back(std::move(made));
+    return *surfacePrograms.back();
+}
+
+// The family's program for the material's surface, made current, with this frame's
+// camera uniforms.
+Shader& useSurfaceProgram(const Shader& family, const Material& material)
+{
+    FrameFamily* frame = nullptr;
+    for (FrameFamily& candidate : frameFamilies)
+        if (candidate.family == &family)
+            frame = &candidate;
+    if (frame == nullptr) {
+        frameFamilies.push_back({&family, {}});
+        frame = &frameFamilies.back();
+    }
+    const unsigned kind = surfaceKind(material);
+    if (frame->byKind[kind] == nullptr)
+        frame->byKind[kind] = &findOrMake(family, kind);
+    SurfaceProgram& surface = *frame->byKind[kind];
+    glUseProgram(surface.program->programId);
+    if (!surface.cameraSet) {
+        camera->setCameraUniforms(surface.program);
+        surface.cameraSet = true;
+    }
+    return *surface.program;
+}
 
 void drawNow(const std::shared_ptr<Shader>& shader, const glm::mat4& model, const std::vector<Mesh>& meshes)
 {
@@ -64,6 +143,7 @@ void depthStep(Shader& depthShader)
 // One lit step over the records whose opacity is `opaque`, in list order.
 void litStep(bool opaque)
 {
+    const Shader* family = nullptr;
     Shader* current = nullptr;
     GLint modelLocation = -1;
     const Material* lastMaterial = nullptr;
@@ -72,12 +152,14 @@ void litStep(bool opaque)
         const Material& material = *item.mesh->material;
         if (material.opaque != opaque)
             continue;
-        if (item.shader != current) {
-            current = item.shader;
-            glUseProgram(current->programId);
-            modelLocation = current->location("modelMatrix");
-            lastMaterial = nullptr;
-            lastModel = nullptr;
+        if (item.shader != family || &material != lastMaterial) {
+            Shader& wanted = useSurfaceProgram(*item.shader, material);
+            if (&wanted != current) {
+                current = &wanted;
+                modelLocation = current->location("modelMatrix");
+                lastModel = nullptr;
+            }
+            family = item.shader;
         }
         if (lastModel == nullptr || *lastModel != item.model)
             glUniformMatrix4fv(modelLocation, 1, GL_FALSE, &item.model[0][0]);
@@ -102,11 +184,6 @@ void drawModel(const std::shared_ptr<Shader>& shader, const glm::mat4& model, co
         drawNow(shader, model, meshes);
         return;
     }
-    bool known = false;
-    for (const std::shared_ptr<Shader>& program : programs)
-        known = known || program == shader;
-    if (!known)
-        programs.push_back(shader);
     for (const Mesh& mesh : meshes)
         queue.push_back({&mesh, shader.get(), model});
 }
@@ -114,7 +191,9 @@ void drawModel(const std::shared_ptr<Shader>& shader, const glm::mat4& model, co
 void beginSceneQueue()
 {
     queue.clear();
-    programs.clear();
+    frameFamilies.clear();
+    for (const std::unique_ptr<SurfaceProgram>& surface : surfacePrograms)
+        surface->cameraSet = false;
     recording = true;
 }
 
@@ -123,10 +202,6 @@ void drawSceneQueue(Shader& depthShader)
     recording = false;
     if (queue.empty())
         return;
-    for (const std::shared_ptr<Shader>& program : programs) {
-        glUseProgram(program->programId);
-        camera->setCameraUniforms(program);
-    }
 
     depthStep(depthShader);
 
@@ -145,7 +220,17 @@ void drawSceneQueue(Shader& depthShader)
     glBindVertexArray(0);
     glUseProgram(0);
     queue.clear();
-    programs.clear();
+}
+
+void releaseScenePrograms()
+{
+    // A program whose context is gone is only forgotten: its name may already belong
+    // to the next context's objects.
+    for (const std::unique_ptr<SurfaceProgram>& surface : surfacePrograms)
+        if (!glIsProgram(surface->program->programId))
+            surface->program->programId = 0;
+    surfacePrograms.clear();
+    frameFamilies.clear();
 }
 
 size_t queuedMeshCount()

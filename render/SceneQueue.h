@@ -24,6 +24,11 @@
 // in the level these are pixels where surfaces meet, and alike on both sides).
 // Camera uniforms are set once per program per frame instead of once per object: they
 // do not change within a frame.
+// The lit steps draw each mesh with a program of its object's family specialised for
+// the mesh's surface: the maps its material has and whether it shines by itself are
+// compile-time constants there (see the scene shader), so a software renderer, which
+// runs both sides of every branch, skips the other surfaces' work. Same source, same
+// arithmetic: the list-order path's one general program draws the same picture.
 //
 // Needs the GL context and the global camera while drawing.
 
@@ -48,3 +53,7 @@ void drawSceneQueue(Shader& depthShader);
 
 // The number of meshes recorded since beginSceneQueue; zero outside a scene pass.
 size_t queuedMeshCount();
+
+// Deletes the programs the lit steps made for each kind of surface; call while their
+// context still exists (or after it is gone: then they are only forgotten).
+void releaseScenePrograms();

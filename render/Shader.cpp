@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 std::string readShaderFile(const std::string& path)
@@ -17,9 +18,25 @@ std::string readShaderFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-GLuint compileShader(const std::string& path, GLenum type)
+namespace {
+
+// Definitions must follow the #version line, which has to come first.
+std::string withDefines(std::string source, const std::string& defines)
 {
-    const std::string source = readShaderFile(path);
+    if (defines.empty())
+        return source;
+    const size_t version = source.find("#version");
+    const size_t lineEnd = version == std::string::npos ? std::string::npos : source.find('\n', version);
+    if (lineEnd == std::string::npos)
+        return defines + "\n" + source; // no #version line: the compiler will say so
+    return source.insert(lineEnd + 1, defines + "\n");
+}
+
+} // namespace
+
+GLuint compileShader(const std::string& path, GLenum type, const std::string& defines)
+{
+    const std::string source = withDefines(readShaderFile(path), defines);
     const GLuint shader = glCreateShader(type);
     if (shader == 0)
         fatalError("Failed to create shader: " + path);
@@ -41,8 +58,15 @@ GLuint compileShader(const std::string& path, GLenum type)
 }
 
 Shader::Shader(std::string vertexPath, std::string fragmentPath)
+    : Shader(std::move(vertexPath), std::move(fragmentPath), std::string())
 {
-    buildProgram(vertexPath, fragmentPath);
+}
+
+Shader::Shader(std::string vertexPath, std::string fragmentPath, std::string fragmentDefines)
+    : vertexPath(std::move(vertexPath)), fragmentPath(std::move(fragmentPath)),
+      fragmentDefines(std::move(fragmentDefines))
+{
+    buildProgram();
 }
 
 Shader::~Shader()
@@ -50,10 +74,10 @@ Shader::~Shader()
     glDeleteProgram(programId);
 }
 
-void Shader::buildProgram(const std::string& vertexPath, const std::string& fragmentPath)
+void Shader::buildProgram()
 {
     const GLuint vertex = compileShader(vertexPath, GL_VERTEX_SHADER);
-    const GLuint fragment = compileShader(fragmentPath, GL_FRAGMENT_SHADER);
+    const GLuint fragment = compileShader(fragmentPath, GL_FRAGMENT_SHADER, fragmentDefines);
 
     programId = glCreateProgram();
     if (programId == 0)

@@ -14,6 +14,9 @@
 class Shader {
 public:
     Shader(std::string vertexPath, std::string fragmentPath);
+    // The same, with lines (each "#define NAME VALUE") put into the fragment stage right
+    // after its #version line: one program of a family specialised at compile time.
+    Shader(std::string vertexPath, std::string fragmentPath, std::string fragmentDefines);
     ~Shader();
     Shader(const Shader&) = delete;
     Shader& operator=(const Shader&) = delete;
@@ -29,11 +32,15 @@ public:
 
     GLuint programId = 0;
     tsl::robin_map<std::string, GLint> uniformLocations;
+    // What the program was made from.
+    const std::string vertexPath;
+    const std::string fragmentPath;
+    const std::string fragmentDefines;
 
 private:
-    void buildProgram(const std::string& vertexPath, const std::string& fragmentPath);
+    void buildProgram();
 };
 
 // Reads a whole GLSL file; ends the process if it cannot be opened.
 std::string readShaderFile(const std::string& path);
-GLuint compileShader(const std::string& path, GLenum type);
+GLuint compileShader(const std::string& path, GLenum type, const std::string& defines = {});

@@ -6,16 +6,24 @@
 #include "render/FrameComposer.h"
 #include "render/FrameCounter.h"
 #include "render/GlowRegions.h"
+#include "render/Material.h"
+#include "render/SceneQueue.h"
+#include "render/Shader.h"
 #include "test_game_fixture.h"
+#include "test_render_fixtures.h"
 #include "world/Object3D.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
 #include <array>
-#include <string>
+#include <filesystem>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -68,7 +76,75 @@ protected:
     std::vector<ParticleSystem*> particles;
 };
 
+// A tilted square in front of the player, drawn through the scene queue with the
+// game's scene program, as the placed objects draw.
+class Panel : public Object3D {
+public:
+    Panel(std::shared_ptr<Shader> program, std::shared_ptr<Material> material, const glm::mat4& model) : model(model)
+    {
+        shader = std::move(program);
+        MeshData data;
+        data.positions = {{-0.13f, -0.13f, 0.0f}, {0.13f, -0.13f, 0.0f}, {0.13f, 0.13f, 0.0f}, {-0.13f, 0.13f, 0.0f}};
+        data.normals.assign(4, glm::vec3(0, 0, 1));
+        data.uvs = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+        data.tangents.assign(4, glm::vec3(1, 0.2f, 0));
+        data.indices = {0, 1, 2, 0, 2, 3};
+        meshes.emplace_back(data, std::move(material));
+    }
+    Shape* buildShape(const char*) override { return nullptr; }
+    void draw(float) override { drawModel(shader, model, meshes); }
+
+    glm::mat4 model;
+};
+
 } // namespace
+
+TEST_F(RenderOrderTest, EachKindOfSurfaceDrawsAsTheGeneralProgramDrawsIt)
+{
+    // Every combination of maps, lamp or not, and see-through or not: the depth-first
+    // pass draws each with a program made for its kind, the list-order pass with the
+    // one general program. Eight panels at a time in a row before the player, lit by
+    // the flashlight and the lamp.
+    const std::string directory = makeTempDirectory();
+    const std::string picture = writePng(directory + "map.png", 8, 8, 3);
+    const std::string withAlpha = writePng(directory + "alpha.png", 8, 8, 4);
+    std::vector<Object3D*> level;
+    level.swap(objects);
+    const auto sceneProgram = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/phong.frag");
+    const glm::vec3 eye = camera->eyePosition();
+    float worst = 0.0f;
+    size_t lit = 0;
+    for (int first = 0; first < 128; first += 8) {
+        std::vector<std::unique_ptr<Panel>> panels;
+        for (int kind = first; kind < first + 8; ++kind) {
+            auto map = [&](int bit) { return (kind >> bit) & 1 ? picture : std::string(); };
+            const glm::vec3 ambient = (kind & 32) != 0 ? glm::vec3(1.5f, 0.4f, 0.2f) : glm::vec3(0.6f);
+            const float alpha = (kind & 64) != 0 ? 0.6f : 1.0f;
+            const std::string diffuse = (kind & 64) != 0 && (kind & 2) != 0 ? withAlpha : map(1);
+            auto material = std::make_shared<Material>(ambient, glm::vec3(0.7f, 0.5f, 0.3f), glm::vec3(0.9f), 24.0f,
+                                                       alpha, map(0), diffuse, map(2), map(3), map(4));
+            const float across = (float(kind - first) - 3.5f) * 0.3f;
+            glm::mat4 model = glm::translate(glm::mat4(1.0f), eye + camera->front * 1.6f + camera->right * across);
+            model = glm::rotate(model, 0.4f + 0.1f * float(kind % 8), glm::vec3(0.3f, 1.0f, 0.1f));
+            panels.push_back(std::make_unique<Panel>(sceneProgram, material, model));
+        }
+        objects.clear();
+        for (const auto& panel : panels)
+            objects.push_back(panel.get());
+        const std::vector<float> listOrder = scenePixels(SceneOrder::ListOrder);
+        const std::vector<float> depthFirst = scenePixels(SceneOrder::DepthFirst);
+        for (size_t i = 0; i < listOrder.size(); ++i) {
+            lit += listOrder[i] > 0.01f ? 1 : 0;
+            const float allowed = 2.0f / 1024.0f * std::max(1.0f, std::abs(listOrder[i]));
+            worst = std::max(worst, std::abs(listOrder[i] - depthFirst[i]) / allowed);
+        }
+    }
+    objects.swap(level);
+    std::filesystem::remove_all(directory);
+    EXPECT_GT(lit, size_t(width) * height / 50) << "the panels are in view and lit";
+    EXPECT_LE(worst, 1.0f) << "worst difference, in allowed steps";
+    EXPECT_FALSE(glGetError() != GL_NO_ERROR);
+}
 
 TEST_F(RenderOrderTest, DepthFirstDrawsTheListOrderPictureOfTheStartView)
 {

@@ -43,7 +43,30 @@ struct PointLight {
     vec3 attenuation;
 };
 
-const int maxPointLights = 4;
+const int maxPointLights = 4; // a power of two: see the point-light loop
+
+// The scene pass compiles one program per kind of surface, defining these as true or
+// false, so the branches of the other kinds drop out. A software renderer runs both
+// sides of a branch over all its pixels, even when the condition is a uniform. Without
+// the definitions the material's uniforms decide.
+#ifndef HAS_AMBIENT_MAP
+#define HAS_AMBIENT_MAP material.hasAmbientTextureMap
+#endif
+#ifndef HAS_DIFFUSE_MAP
+#define HAS_DIFFUSE_MAP material.hasDiffuseTextureMap
+#endif
+#ifndef HAS_SPECULAR_MAP
+#define HAS_SPECULAR_MAP material.hasSpecularTextureMap
+#endif
+#ifndef HAS_ALPHA_MAP
+#define HAS_ALPHA_MAP material.hasAlphaTextureMap
+#endif
+#ifndef HAS_NORMAL_MAP
+#define HAS_NORMAL_MAP material.hasNormalTextureMap
+#endif
+#ifndef SHINES_BY_ITSELF
+#define SHINES_BY_ITSELF material.isAffectedByLight
+#endif
 
 uniform Material material;
 uniform Camera camera;
@@ -69,7 +92,7 @@ float attenuate(vec3 terms, float distance)
 vec3 surfaceNormal()
 {
     vec3 n = normalize(worldNormal);
-    if (!material.hasNormalTextureMap)
+    if (!HAS_NORMAL_MAP)
         return n;
     // The tangent arrives summed over the triangles and unnormalised: make it
     // perpendicular to the normal here, and derive the bitangent from both.
@@ -99,19 +122,19 @@ vec3 shade(vec3 n, vec3 v, vec3 l, vec3 lightColor, vec3 diffuse, vec3 specular,
 
 void main()
 {
-    vec4 diffuseSample = material.hasDiffuseTextureMap ? texture(material.diffuseTextureMapUnit, texCoord) : vec4(1.0);
+    vec4 diffuseSample = HAS_DIFFUSE_MAP ? texture(material.diffuseTextureMapUnit, texCoord) : vec4(1.0);
     vec3 diffuse = material.diffuseColor * diffuseSample.rgb;
-    vec3 ambient = material.ambientColor * (material.hasAmbientTextureMap
+    vec3 ambient = material.ambientColor * (HAS_AMBIENT_MAP
                        ? texture(material.ambientTextureMapUnit, texCoord).rgb : diffuseSample.rgb);
-    float specularStrength = material.hasSpecularTextureMap ? texture(material.specularTextureMapUnit, texCoord).r : 1.0;
+    float specularStrength = HAS_SPECULAR_MAP ? texture(material.specularTextureMapUnit, texCoord).r : 1.0;
     vec3 specular = material.specularColor * specularStrength;
     float alpha = material.alpha * diffuseSample.a;
-    if (material.hasAlphaTextureMap)
+    if (HAS_ALPHA_MAP)
         alpha *= texture(material.alphaTextureMapUnit, texCoord).r;
     // Highlights stay tight even when the file gives no exponent.
     float shininess = max(material.shininess, 16.0);
 
-    if (material.isAffectedByLight) {
+    if (SHINES_BY_ITSELF) {
         vec3 glow = ambient * camera.brightnessModifier;
         fragColor = vec4(glow, alpha);
         brightColor = vec4(glow, alpha);
@@ -136,11 +159,17 @@ void main()
              * cone * attenuate(camera.attenuation, distance);
 
     // The lamp or the neon tube, which goes dark while it flickers.
-    for (int i = 0; i < min(amountOfPointLights, maxPointLights); ++i) {
-        vec3 toLight = pointLights[i].position - worldPosition;
-        float d = length(toLight);
-        color += shade(n, v, toLight / max(d, 1e-4), pointLights[i].color, diffuse, specular, shininess)
-                 * attenuate(pointLights[i].attenuation, d) * camera.brightnessModifier;
+    // The loop's condition holds no constant: given one, compilers unroll the loop into
+    // maxPointLights guarded copies, and a software renderer runs every copy, lit or
+    // not. So the bound is the uniform alone, and the array's end is kept inside.
+    for (int i = 0; i < amountOfPointLights; ++i) {
+        if (i < maxPointLights) {
+            PointLight light = pointLights[i & (maxPointLights - 1)];
+            vec3 toLight = light.position - worldPosition;
+            float d = length(toLight);
+            color += shade(n, v, toLight / max(d, 1e-4), light.color, diffuse, specular, shininess)
+                     * attenuate(light.attenuation, d) * camera.brightnessModifier;
+        }
     }
 
     fragColor = vec4(color, alpha);
