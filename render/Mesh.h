@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/ClosedParts.h"
 #include "render/MeshData.h"
 
 #include <GL/glew.h>
@@ -30,4 +31,7 @@ struct Mesh {
     GLuint tangentBuffer = 0;
     uint32_t indexCount = 0;
     std::shared_ptr<Material> material;
+    // The triangles whose back faces a depth-tested pass may cull (render/ClosedParts):
+    // filled by the model loader, which sees all of a model's meshes; empty otherwise.
+    std::shared_ptr<const ClosedParts> closedParts;
 };

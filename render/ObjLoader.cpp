@@ -1,5 +1,7 @@
 #include "render/ObjLoader.h"
 
+#include "render/ClosedParts.h"
+
 #include "app/Fatal.h"
 #include "physics/Finite.h"
 #include "render/CornerTable.h"
@@ -251,10 +253,21 @@ std::vector<Mesh> loadObj(const char* path)
 
     std::vector<Mesh> meshes;
     meshes.reserve(contents.facesByMaterial.size());
-    std::shared_ptr<Material> fallback;
+    std::vector<MeshData> datas;
+    datas.reserve(contents.facesByMaterial.size());
     CornerTable vertexOf(contents.positions.size());
+    for (const auto& entry : contents.facesByMaterial)
+        datas.push_back(buildMeshData(contents, entry.second, vertexOf));
+    std::vector<const MeshData*> parts;
+    for (const MeshData& data : datas)
+        parts.push_back(&data);
+    std::vector<ClosedParts> closed = findClosedParts(parts);
+
+    std::shared_ptr<Material> fallback;
+    size_t next = 0;
     for (const auto& entry : contents.facesByMaterial) {
-        const MeshData data = buildMeshData(contents, entry.second, vertexOf);
+        const size_t index = next++;
+        const MeshData& data = datas[index];
         std::shared_ptr<Material> material;
         if (const auto found = library.find(entry.first); found != library.end())
             material = found->second;
@@ -265,6 +278,7 @@ std::vector<Mesh> loadObj(const char* path)
             material = fallback;
         }
         meshes.emplace_back(data, material);
+        meshes.back().closedParts = std::make_shared<const ClosedParts>(std::move(closed[index]));
     }
     return meshes;
 }

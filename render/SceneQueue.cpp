@@ -115,6 +115,40 @@ void drawElements(const Mesh& mesh)
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indexCount), GL_UNSIGNED_INT, nullptr);
 }
 
+void drawRuns(const IndexRuns& runs)
+{
+    if (!runs.empty())
+        glMultiDrawElements(GL_TRIANGLES, runs.counts.data(), GL_UNSIGNED_INT, runs.offsets.data(),
+                            static_cast<GLsizei>(runs.counts.size()));
+}
+
+// This frame's eye, for the closed parts' test.
+EyeReach frameEye{};
+
+// An opaque mesh in the depth and lit steps. Two-sided materials (blended at an alpha
+// of 1) keep both sides except on their closed parts while the eye is outside them:
+// there the back faces can never be the nearest surface, so culling them saves
+// rasterising them twice and leaves the depth, and the picture, as they were.
+void drawOpaque(const QueuedMesh& item)
+{
+    const Mesh& mesh = *item.mesh;
+    if (!mesh.material->blends()) {
+        glEnable(GL_CULL_FACE);
+        drawElements(mesh);
+        return;
+    }
+    if (mesh.closedParts == nullptr || !backFacesHidden(*mesh.closedParts, item.model, frameEye)) {
+        glDisable(GL_CULL_FACE);
+        drawElements(mesh);
+        return;
+    }
+    glBindVertexArray(mesh.vao);
+    glEnable(GL_CULL_FACE);
+    drawRuns(mesh.closedParts->closed);
+    glDisable(GL_CULL_FACE);
+    drawRuns(mesh.closedParts->open);
+}
+
 void depthStep(Shader& depthShader)
 {
     glUseProgram(depthShader.programId);
@@ -123,19 +157,11 @@ void depthStep(Shader& depthShader)
     depthShader.setUniform("projectionMatrix", camera->projection);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDisable(GL_BLEND);
-    int cull = -1;
     for (const QueuedMesh& item : queue) {
-        const Material& material = *item.mesh->material;
-        if (!material.opaque)
+        if (!item.mesh->material->opaque)
             continue;
-        // The same faces as the lit step: blended materials are two-sided.
-        const int wantCull = material.blends() ? 0 : 1;
-        if (wantCull != cull) {
-            wantCull != 0 ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
-            cull = wantCull;
-        }
         glUniformMatrix4fv(modelLocation, 1, GL_FALSE, &item.model[0][0]);
-        drawElements(*item.mesh);
+        drawOpaque(item); // the same faces as the lit step
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
@@ -166,13 +192,14 @@ void litStep(bool opaque)
         lastModel = &item.model;
         if (&material != lastMaterial) {
             material.setSurfaceUniforms(*current);
-            if (opaque)
-                material.blends() ? glDisable(GL_CULL_FACE) : glEnable(GL_CULL_FACE);
-            else
+            if (!opaque)
                 material.setBlendAndCull();
             lastMaterial = &material;
         }
-        drawElements(*item.mesh);
+        if (opaque)
+            drawOpaque(item);
+        else
+            drawElements(*item.mesh);
     }
 }
 
@@ -202,6 +229,7 @@ void drawSceneQueue(Shader& depthShader)
     recording = false;
     if (queue.empty())
         return;
+    frameEye = eyeReach(camera->getViewMatrix(), camera->projection);
 
     depthStep(depthShader);
 

@@ -3,6 +3,7 @@
 // hold the render scale to its promises: the scene and glow targets shrink, the
 // composite still fills the window, and a scale of 1 draws today's frame.
 
+#include "render/ClosedParts.h"
 #include "render/FrameComposer.h"
 #include "render/FrameCounter.h"
 #include "render/GlowRegions.h"
@@ -97,7 +98,68 @@ public:
     glm::mat4 model;
 };
 
+// A closed box of the given size around the origin, outward faces, split corners.
+MeshData boxData(float side)
+{
+    const glm::vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    MeshData data;
+    for (const glm::vec3& n : normals) {
+        const glm::vec3 u = std::abs(n.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+        const glm::vec3 v = glm::cross(n, u);
+        const auto first = static_cast<uint32_t>(data.positions.size());
+        for (const auto& [a, b] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
+            data.positions.push_back(0.5f * side * (n + a * u + b * v));
+            data.uvs.emplace_back(a, b);
+        }
+        data.indices.insert(data.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+        data.normals.insert(data.normals.end(), 4, n);
+        data.tangents.insert(data.tangents.end(), 4, u);
+    }
+    return data;
+}
+
 } // namespace
+
+TEST_F(RenderOrderTest, ClosedPartsKeepTheirInsideWhileTheEyeIsIn)
+{
+    // Two closed boxes of a two-sided material (alpha 1): one the eye stands in, whose
+    // inside walls are back faces, one ahead of it, seen from outside. The depth-first
+    // pass culls back faces only where they cannot show; both passes draw alike.
+    const MeshData data = boxData(0.3f);
+    const auto parts = std::make_shared<const ClosedParts>(findClosedParts({&data})[0]);
+    ASSERT_FALSE(parts->closed.empty());
+    const auto sceneProgram = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/phong.frag");
+    const auto material = std::make_shared<Material>(glm::vec3(0.6f), glm::vec3(0.7f, 0.5f, 0.3f), glm::vec3(0.9f),
+                                                     24.0f, 1.0f, "", "", "", "", "");
+    const glm::vec3 eye = camera->eyePosition();
+    Panel around(sceneProgram, material, glm::translate(glm::mat4(1.0f), eye + camera->front * 0.05f));
+    Panel ahead(sceneProgram, material,
+                glm::rotate(glm::translate(glm::mat4(1.0f), eye + camera->front * 1.2f + camera->right * 0.3f), 0.6f,
+                            glm::vec3(0.2f, 1.0f, 0.0f)));
+    for (Panel* box : {&around, &ahead}) {
+        box->meshes.clear();
+        box->meshes.emplace_back(data, material);
+        box->meshes.back().closedParts = parts;
+    }
+    std::vector<Object3D*> level;
+    level.swap(objects);
+    for (const auto& boxes : {std::vector<Object3D*>{&ahead}, std::vector<Object3D*>{&around, &ahead}}) {
+        objects = boxes;
+        const std::vector<float> listOrder = scenePixels(SceneOrder::ListOrder);
+        const std::vector<float> depthFirst = scenePixels(SceneOrder::DepthFirst);
+        size_t lit = 0;
+        float worst = 0.0f;
+        for (size_t i = 0; i < listOrder.size(); ++i) {
+            lit += listOrder[i] > 0.01f ? 1 : 0;
+            const float allowed = 2.0f / 1024.0f * std::max(1.0f, std::abs(listOrder[i]));
+            worst = std::max(worst, std::abs(listOrder[i] - depthFirst[i]) / allowed);
+        }
+        EXPECT_GT(lit, size_t(width) * height / (boxes.size() == 2 ? 2 : 100)) << boxes.size() << " boxes";
+        EXPECT_LE(worst, 1.0f) << boxes.size() << " boxes";
+    }
+    objects.swap(level);
+    EXPECT_FALSE(glGetError() != GL_NO_ERROR);
+}
 
 TEST_F(RenderOrderTest, EachKindOfSurfaceDrawsAsTheGeneralProgramDrawsIt)
 {
