@@ -20,6 +20,7 @@
 // (tinyobj_table_ms, speedup_same_lookup), so the reading itself is compared too.
 
 #include "render/CornerKey.h"
+#include "render/ClosedParts.h"
 #include "render/CornerTable.h"
 #include "render/ObjLoader.h"
 #include "support/GeneratedModels.h"
@@ -159,18 +160,24 @@ size_t tinyLoadAndDeduplicate(const char* path)
     return vertices;
 }
 
-// loadObj's work short of the GPU upload: reading the file and building every
-// material's de-duplicated, tangent-carrying vertex data.
+// loadObj's work short of the GPU upload: reading the file, building every material's
+// de-duplicated, tangent-carrying vertex data, and finding the model's closed parts
+// (which the reference does not do, so it counts against us).
 size_t ourLoad(const char* path)
 {
     const ObjContents contents = readObjFile(path, nullptr);
     size_t vertices = 0;
     CornerTable vertexOf(contents.positions.size());
+    std::vector<MeshData> meshes;
     for (const auto& entry : contents.facesByMaterial) {
-        const MeshData mesh = buildMeshData(contents, entry.second, vertexOf);
-        vertices += mesh.positions.size();
-        benchmark::DoNotOptimize(mesh.indices.data());
+        meshes.push_back(buildMeshData(contents, entry.second, vertexOf));
+        vertices += meshes.back().positions.size();
     }
+    std::vector<const MeshData*> pointers;
+    for (const MeshData& mesh : meshes)
+        pointers.push_back(&mesh);
+    const std::vector<ClosedParts> parts = findClosedParts(pointers);
+    benchmark::DoNotOptimize(parts.data());
     return vertices;
 }
 

@@ -2,13 +2,13 @@
 
 #include <glm/geometric.hpp>
 #include <glm/mat3x3.hpp>
-#include <tsl/robin_map.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -18,16 +18,6 @@ struct PositionKey {
     uint32_t x, y, z;
     bool operator==(const PositionKey&) const = default;
 };
-struct PositionHash {
-    size_t operator()(const PositionKey& k) const
-    {
-        uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
-        h ^= (h >> 29) + k.y * 0xBF58476D1CE4E5B9ull;
-        h ^= (h >> 31) + k.z * 0x94D049BB133111EBull;
-        return static_cast<size_t>(h ^ (h >> 32));
-    }
-};
-
 PositionKey keyOf(glm::vec3 p)
 {
     // -0 and +0 are the same corner.
@@ -48,17 +38,6 @@ uint32_t findRoot(std::vector<uint32_t>& parent, uint32_t x)
     }
     return x;
 }
-
-uint64_t edgeKey(uint32_t from, uint32_t to)
-{
-    return (uint64_t(from) << 32) | to;
-}
-
-struct Triangle {
-    uint32_t corner[3]; // joined corners
-    uint32_t mesh;
-    uint32_t first; // its first index in the mesh's index buffer
-};
 
 struct Part {
     bool closed = true;
@@ -83,70 +62,130 @@ void addRun(IndexRuns& runs, uint32_t first, uint32_t indexCount)
 
 std::vector<ClosedParts> findClosedParts(const std::vector<const MeshData*>& meshes)
 {
-    tsl::robin_map<PositionKey, uint32_t, PositionHash> cornerOf;
-    std::vector<glm::vec3> corners;
-    std::vector<Triangle> triangles;
-    for (uint32_t m = 0; m < meshes.size(); ++m) {
-        const MeshData& data = *meshes[m];
-        for (size_t i = 0; i + 2 < data.indices.size(); i += 3) {
-            Triangle t{{0, 0, 0}, m, static_cast<uint32_t>(i)};
-            for (int c = 0; c < 3; ++c) {
-                const uint32_t vertex = data.indices[i + size_t(c)];
-                const glm::vec3 p = vertex < data.positions.size() ? data.positions[vertex] : glm::vec3(NAN);
-                const auto [found, added] = cornerOf.try_emplace(keyOf(p), static_cast<uint32_t>(corners.size()));
-                if (added)
-                    corners.push_back(p);
-                t.corner[c] = found->second;
-            }
-            triangles.push_back(t);
+    constexpr uint32_t none = UINT32_MAX;
+    // Every vertex of every mesh, numbered in turn; each gets its corner, joined by
+    // position (sorting keeps the memory small: models are read once, at load).
+    std::vector<uint32_t> firstVertex(meshes.size() + 1, 0);
+    for (size_t m = 0; m < meshes.size(); ++m)
+        firstVertex[m + 1] = firstVertex[m] + static_cast<uint32_t>(meshes[m]->positions.size());
+    auto positionOf = [&](uint32_t vertex) {
+        const size_t m = size_t(std::upper_bound(firstVertex.begin(), firstVertex.end(), vertex) - firstVertex.begin()) - 1;
+        return keyOf(meshes[m]->positions[vertex - firstVertex[m]]);
+    };
+    std::vector<PositionKey> keys(firstVertex.back());
+    for (uint32_t v = 0; v < keys.size(); ++v)
+        keys[v] = positionOf(v);
+    std::vector<uint32_t> cornerOfVertex(keys.size());
+    std::iota(cornerOfVertex.begin(), cornerOfVertex.end(), 0u);
+    std::sort(cornerOfVertex.begin(), cornerOfVertex.end(), [&](uint32_t a, uint32_t b) {
+        return std::tie(keys[a].x, keys[a].y, keys[a].z) < std::tie(keys[b].x, keys[b].y, keys[b].z);
+    });
+    {
+        std::vector<uint32_t> sorted = std::move(cornerOfVertex);
+        cornerOfVertex.assign(sorted.size(), 0);
+        uint32_t corner = 0;
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            if (i > 0 && !(keys[sorted[i]] == keys[sorted[i - 1]]))
+                ++corner;
+            cornerOfVertex[sorted[i]] = corner;
         }
     }
+    std::vector<PositionKey>().swap(keys);
+    uint32_t cornerCount = 0;
+    for (uint32_t corner : cornerOfVertex)
+        cornerCount = std::max(cornerCount, corner + 1);
 
-    tsl::robin_map<uint64_t, uint32_t> edgeUses;
-    std::vector<uint32_t> parent(corners.size());
-    std::iota(parent.begin(), parent.end(), 0u);
-    for (const Triangle& t : triangles)
-        for (int c = 0; c < 3; ++c) {
-            ++edgeUses[edgeKey(t.corner[c], t.corner[(c + 1) % 3])];
-            parent[findRoot(parent, t.corner[c])] = findRoot(parent, t.corner[(c + 1) % 3]);
+    // Calls visit(mesh, first index, corners[3], positions[3]) for every triangle; a
+    // triangle with an index past its mesh's vertices has no corners (none).
+    auto eachTriangle = [&](auto visit) {
+        for (uint32_t m = 0; m < meshes.size(); ++m) {
+            const MeshData& data = *meshes[m];
+            for (size_t i = 0; i + 2 < data.indices.size(); i += 3) {
+                uint32_t corner[3] = {none, none, none};
+                glm::vec3 p[3] = {glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(0.0f)};
+                bool valid = true;
+                for (int c = 0; c < 3; ++c) {
+                    const uint32_t vertex = data.indices[i + size_t(c)];
+                    valid = valid && vertex < data.positions.size();
+                    if (valid) {
+                        corner[c] = cornerOfVertex[firstVertex[m] + vertex];
+                        p[c] = data.positions[vertex];
+                    }
+                }
+                if (!valid)
+                    corner[0] = corner[1] = corner[2] = none;
+                visit(m, static_cast<uint32_t>(i), corner, p);
+            }
         }
+    };
 
-    std::vector<Part> parts(corners.size()); // indexed by the part's root corner
-    for (const Triangle& t : triangles) {
-        Part& part = parts[findRoot(parent, t.corner[0])];
-        const glm::vec3 p[3] = {corners[t.corner[0]], corners[t.corner[1]], corners[t.corner[2]]};
+    // Directed edges listed by their start corner.
+    std::vector<uint32_t> edgeStart(size_t(cornerCount) + 1, 0);
+    eachTriangle([&](uint32_t, uint32_t, const uint32_t* corner, const glm::vec3*) {
+        if (corner[0] != none)
+            for (int c = 0; c < 3; ++c)
+                ++edgeStart[corner[c] + 1];
+    });
+    for (size_t c = 1; c < edgeStart.size(); ++c)
+        edgeStart[c] += edgeStart[c - 1];
+    std::vector<uint32_t> edgeEnd(edgeStart.back());
+    {
+        std::vector<uint32_t> filled(edgeStart.begin(), edgeStart.end() - 1);
+        eachTriangle([&](uint32_t, uint32_t, const uint32_t* corner, const glm::vec3*) {
+            if (corner[0] != none)
+                for (int c = 0; c < 3; ++c)
+                    edgeEnd[filled[corner[c]]++] = corner[(c + 1) % 3];
+        });
+    }
+    auto uses = [&](uint32_t from, uint32_t to) {
+        return std::count(edgeEnd.begin() + edgeStart[from], edgeEnd.begin() + edgeStart[from + 1], to);
+    };
+
+    std::vector<uint32_t> parent(cornerCount);
+    std::iota(parent.begin(), parent.end(), 0u);
+    eachTriangle([&](uint32_t, uint32_t, const uint32_t* corner, const glm::vec3*) {
+        if (corner[0] != none)
+            for (int c = 0; c < 2; ++c)
+                parent[findRoot(parent, corner[c])] = findRoot(parent, corner[c + 1]);
+    });
+
+    std::vector<uint32_t> partOf(cornerCount, none); // by root corner
+    std::vector<Part> parts;
+    eachTriangle([&](uint32_t, uint32_t, const uint32_t* corner, const glm::vec3* p) {
+        if (corner[0] == none)
+            return;
+        const uint32_t root = findRoot(parent, corner[0]);
+        if (partOf[root] == none) {
+            partOf[root] = static_cast<uint32_t>(parts.size());
+            parts.emplace_back();
+        }
+        Part& part = parts[partOf[root]];
         for (int c = 0; c < 3; ++c) {
-            const uint32_t a = t.corner[c];
-            const uint32_t b = t.corner[(c + 1) % 3];
-            auto uses = [&](uint32_t from, uint32_t to) {
-                const auto found = edgeUses.find(edgeKey(from, to));
-                return found == edgeUses.end() ? 0u : found->second;
-            };
-            if (a == b || uses(a, b) != 1 || uses(b, a) != 1 || !std::isfinite(p[c].x + p[c].y + p[c].z))
+            const uint32_t a = corner[c];
+            const uint32_t b = corner[(c + 1) % 3];
+            if (a == b || !std::isfinite(p[c].x + p[c].y + p[c].z) || uses(a, b) != 1 || uses(b, a) != 1)
                 part.closed = false;
             part.bounds.min = glm::min(part.bounds.min, p[c]);
             part.bounds.max = glm::max(part.bounds.max, p[c]);
         }
         part.volume += glm::dot(glm::dvec3(p[0]), glm::cross(glm::dvec3(p[1]), glm::dvec3(p[2])));
-    }
+    });
 
     std::vector<ClosedParts> result(meshes.size());
-    std::vector<std::vector<uint32_t>> boundsOf(meshes.size()); // part roots already listed per mesh
-    for (const Triangle& t : triangles) {
-        const uint32_t root = findRoot(parent, t.corner[0]);
-        const Part& part = parts[root];
-        ClosedParts& mesh = result[t.mesh];
-        if (part.closed && part.volume > 0.0) {
-            addRun(mesh.closed, t.first, 3);
-            std::vector<uint32_t>& listed = boundsOf[t.mesh];
-            if (std::find(listed.begin(), listed.end(), root) == listed.end()) {
-                listed.push_back(root);
-                mesh.closedBounds.push_back(part.bounds);
+    std::vector<uint32_t> listedIn(parts.size(), none); // the last mesh that listed the part's bounds
+    eachTriangle([&](uint32_t m, uint32_t first, const uint32_t* corner, const glm::vec3*) {
+        ClosedParts& mesh = result[m];
+        const uint32_t index = corner[0] == none ? none : partOf[findRoot(parent, corner[0])];
+        if (index != none && parts[index].closed && parts[index].volume > 0.0) {
+            addRun(mesh.closed, first, 3);
+            if (listedIn[index] != m) {
+                listedIn[index] = m;
+                mesh.closedBounds.push_back(parts[index].bounds);
             }
         } else {
-            addRun(mesh.open, t.first, 3);
+            addRun(mesh.open, first, 3);
         }
-    }
+    });
     return result;
 }
 

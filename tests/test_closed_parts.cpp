@@ -79,7 +79,7 @@ TEST(ClosedParts, OnlyWholeOutwardPartsCount)
         {"a face doubled", {twice}, {0}},
         {"one cube over two meshes", {top, rest}, {6, 30}},
         {"a closed cube beside an open one", {pair}, {36}},
-        {"an index out of range", {bad}, {0}},
+        {"an index out of range: that triangle alone is open", {bad}, {36}},
         {"no triangles", {MeshData{}}, {0}},
     };
     for (const Case& c : cases) {
