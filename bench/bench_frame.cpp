@@ -271,25 +271,19 @@ void BM_WholeFrame(benchmark::State& state)
     state.counters["naive_ms"] = median(naiveMs);
     state.counters["ratio"] = median(oursMs) / median(naiveMs);
 }
-// The work behind the milliseconds, counted by the driver in one more pass: the
-// fragments that passed (samples) and the fragment program's runs. A software renderer
-// runs the program over whole 4x4 pixel blocks, so a block a triangle only touches
-// costs as much as one it fills.
+// The fragments behind the milliseconds, counted by the driver in one more pass: those
+// that passed their tests in all of the pass's steps (samples_k, thousands).
 void countScenePassWork(benchmark::State& state)
 {
-    GLuint queries[2] = {0, 0};
-    glGenQueries(2, queries);
-    glBeginQuery(GL_SAMPLES_PASSED, queries[0]);
-    glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, queries[1]);
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
     scenePass();
-    glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
     glEndQuery(GL_SAMPLES_PASSED);
-    GLuint64 samples = 0, invocations = 0;
-    glGetQueryObjectui64v(queries[0], GL_QUERY_RESULT, &samples);
-    glGetQueryObjectui64v(queries[1], GL_QUERY_RESULT, &invocations);
-    glDeleteQueries(2, queries);
+    GLuint64 samples = 0;
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &samples);
+    glDeleteQueries(1, &query);
     state.counters["samples_k"] = double(samples) / 1000.0;
-    state.counters["fs_runs_k"] = double(invocations) / 1000.0;
 }
 
 void BM_ScenePass(benchmark::State& state)
