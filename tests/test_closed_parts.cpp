@@ -2,6 +2,7 @@
 // parts, and only while the eye is clear of them.
 
 #include "render/ClosedParts.h"
+#include "test_render_fixtures.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -11,25 +12,9 @@
 
 namespace {
 
-// A unit cube's six faces as 12 outward (counter-clockwise from outside) triangles, each
-// face with its own four corners, as exporters split vertices at hard edges.
 MeshData cube(glm::vec3 centre = glm::vec3(0.0f), float side = 1.0f)
 {
-    const glm::vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    MeshData data;
-    for (const glm::vec3& n : normals) {
-        const glm::vec3 u = std::abs(n.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
-        const glm::vec3 v = glm::cross(n, u);
-        const auto first = static_cast<uint32_t>(data.positions.size());
-        for (const auto& [a, b] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}})
-            data.positions.push_back(centre + 0.5f * side * (n + a * u + b * v));
-        // u x v = n: (u, v) turn counter-clockwise seen from outside.
-        data.indices.insert(data.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
-    }
-    data.normals.assign(data.positions.size(), glm::vec3(0.0f));
-    data.uvs.assign(data.positions.size(), glm::vec2(0.0f));
-    data.tangents.assign(data.positions.size(), glm::vec3(0.0f));
-    return data;
+    return closedBoxData(centre, side);
 }
 
 GLsizei indicesIn(const IndexRuns& runs)

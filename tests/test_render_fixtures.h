@@ -1,8 +1,13 @@
 #pragma once
 
-// Small files the rendering tests make for themselves under /tmp.
+// Small files the rendering tests make for themselves under /tmp, and small meshes.
 
+#include "render/MeshData.h"
+
+#include <glm/geometric.hpp>
 #include <stb/stb_image_write.h>
+
+#include <cmath>
 
 #include <cstdint>
 #include <cstdlib>
@@ -55,4 +60,26 @@ inline std::string writeSolidPng(const std::string& path, int side, uint8_t r, u
         pixels.insert(pixels.end(), {r, g, b, a});
     stbi_write_png(path.c_str(), side, side, 4, pixels.data(), side * 4);
     return path;
+}
+
+// A closed box of the given side around centre: six outward faces (counter-clockwise
+// seen from outside), each with its own four corners, as exporters split vertices at
+// hard edges.
+inline MeshData closedBoxData(glm::vec3 centre, float side)
+{
+    const glm::vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    MeshData data;
+    for (const glm::vec3& n : normals) {
+        const glm::vec3 u = std::abs(n.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+        const glm::vec3 v = glm::cross(n, u); // u x v = n
+        const auto first = static_cast<uint32_t>(data.positions.size());
+        for (const auto& [a, b] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
+            data.positions.push_back(centre + 0.5f * side * (n + a * u + b * v));
+            data.uvs.emplace_back(a, b);
+        }
+        data.indices.insert(data.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+        data.normals.insert(data.normals.end(), 4, n);
+        data.tangents.insert(data.tangents.end(), 4, u);
+    }
+    return data;
 }

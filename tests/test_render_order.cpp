@@ -63,6 +63,28 @@ protected:
         return pixels;
     }
 
+    // One scene pass in list order and one depth first: how many target values are lit
+    // in the list-order one, and the largest difference between them in allowed steps.
+    // Half floats keep a relative step of 2^-10, and the plain path's blending with an
+    // alpha of 1 (dst + (src - dst) * 1 in the driver) rounds once more, in the scale of
+    // the surface behind: two steps are allowed.
+    struct OrderAgreement {
+        size_t lit = 0;
+        float worstSteps = 0.0f;
+    };
+    OrderAgreement compareOrders()
+    {
+        const std::vector<float> listOrder = scenePixels(SceneOrder::ListOrder);
+        const std::vector<float> depthFirst = scenePixels(SceneOrder::DepthFirst);
+        OrderAgreement result;
+        for (size_t i = 0; i < listOrder.size(); ++i) {
+            result.lit += listOrder[i] > 0.01f ? 1 : 0;
+            const float allowed = 2.0f / 1024.0f * std::max(1.0f, std::abs(listOrder[i]));
+            result.worstSteps = std::max(result.worstSteps, std::abs(listOrder[i] - depthFirst[i]) / allowed);
+        }
+        return result;
+    }
+
     std::vector<unsigned char> windowPixels(SceneOrder order)
     {
         setSceneOrder(order);
@@ -98,26 +120,6 @@ public:
     glm::mat4 model;
 };
 
-// A closed box of the given size around the origin, outward faces, split corners.
-MeshData boxData(float side)
-{
-    const glm::vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    MeshData data;
-    for (const glm::vec3& n : normals) {
-        const glm::vec3 u = std::abs(n.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
-        const glm::vec3 v = glm::cross(n, u);
-        const auto first = static_cast<uint32_t>(data.positions.size());
-        for (const auto& [a, b] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
-            data.positions.push_back(0.5f * side * (n + a * u + b * v));
-            data.uvs.emplace_back(a, b);
-        }
-        data.indices.insert(data.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
-        data.normals.insert(data.normals.end(), 4, n);
-        data.tangents.insert(data.tangents.end(), 4, u);
-    }
-    return data;
-}
-
 } // namespace
 
 TEST_F(RenderOrderTest, ClosedPartsKeepTheirInsideWhileTheEyeIsIn)
@@ -125,7 +127,7 @@ TEST_F(RenderOrderTest, ClosedPartsKeepTheirInsideWhileTheEyeIsIn)
     // Two closed boxes of a two-sided material (alpha 1): one the eye stands in, whose
     // inside walls are back faces, one ahead of it, seen from outside. The depth-first
     // pass culls back faces only where they cannot show; both passes draw alike.
-    const MeshData data = boxData(0.3f);
+    const MeshData data = closedBoxData(glm::vec3(0.0f), 0.3f);
     const auto parts = std::make_shared<const ClosedParts>(findClosedParts({&data})[0]);
     ASSERT_FALSE(parts->closed.empty());
     const auto sceneProgram = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/phong.frag");
@@ -145,17 +147,9 @@ TEST_F(RenderOrderTest, ClosedPartsKeepTheirInsideWhileTheEyeIsIn)
     level.swap(objects);
     for (const auto& boxes : {std::vector<Object3D*>{&ahead}, std::vector<Object3D*>{&around, &ahead}}) {
         objects = boxes;
-        const std::vector<float> listOrder = scenePixels(SceneOrder::ListOrder);
-        const std::vector<float> depthFirst = scenePixels(SceneOrder::DepthFirst);
-        size_t lit = 0;
-        float worst = 0.0f;
-        for (size_t i = 0; i < listOrder.size(); ++i) {
-            lit += listOrder[i] > 0.01f ? 1 : 0;
-            const float allowed = 2.0f / 1024.0f * std::max(1.0f, std::abs(listOrder[i]));
-            worst = std::max(worst, std::abs(listOrder[i] - depthFirst[i]) / allowed);
-        }
-        EXPECT_GT(lit, size_t(width) * height / (boxes.size() == 2 ? 2 : 100)) << boxes.size() << " boxes";
-        EXPECT_LE(worst, 1.0f) << boxes.size() << " boxes";
+        const OrderAgreement agreement = compareOrders();
+        EXPECT_GT(agreement.lit, size_t(width) * height / (boxes.size() == 2 ? 2 : 100)) << boxes.size() << " boxes";
+        EXPECT_LE(agreement.worstSteps, 1.0f) << boxes.size() << " boxes";
     }
     objects.swap(level);
     EXPECT_FALSE(glGetError() != GL_NO_ERROR);
@@ -193,13 +187,9 @@ TEST_F(RenderOrderTest, EachKindOfSurfaceDrawsAsTheGeneralProgramDrawsIt)
         objects.clear();
         for (const auto& panel : panels)
             objects.push_back(panel.get());
-        const std::vector<float> listOrder = scenePixels(SceneOrder::ListOrder);
-        const std::vector<float> depthFirst = scenePixels(SceneOrder::DepthFirst);
-        for (size_t i = 0; i < listOrder.size(); ++i) {
-            lit += listOrder[i] > 0.01f ? 1 : 0;
-            const float allowed = 2.0f / 1024.0f * std::max(1.0f, std::abs(listOrder[i]));
-            worst = std::max(worst, std::abs(listOrder[i] - depthFirst[i]) / allowed);
-        }
+        const OrderAgreement agreement = compareOrders();
+        lit += agreement.lit;
+        worst = std::max(worst, agreement.worstSteps);
     }
     objects.swap(level);
     std::filesystem::remove_all(directory);
@@ -210,21 +200,11 @@ TEST_F(RenderOrderTest, EachKindOfSurfaceDrawsAsTheGeneralProgramDrawsIt)
 
 TEST_F(RenderOrderTest, DepthFirstDrawsTheListOrderPictureOfTheStartView)
 {
-    const std::vector<float> listOrder = scenePixels(SceneOrder::ListOrder);
-    const std::vector<float> depthFirst = scenePixels(SceneOrder::DepthFirst);
-    ASSERT_EQ(listOrder.size(), depthFirst.size());
-    size_t lit = 0;
-    float worst = 0.0f;
-    for (size_t i = 0; i < listOrder.size(); ++i) {
-        lit += listOrder[i] > 0.01f ? 1 : 0;
-        // Half floats keep a relative step of 2^-10, and the plain path's blending with
-        // an alpha of 1 (dst + (src - dst) * 1 in the driver) rounds once more, in the
-        // scale of the surface behind: two steps.
-        const float allowed = 2.0f / 1024.0f * std::max(1.0f, std::abs(listOrder[i]));
-        worst = std::max(worst, std::abs(listOrder[i] - depthFirst[i]) / allowed);
-    }
-    EXPECT_GT(lit, listOrder.size() / 20) << "the start view shows the lit building";
-    EXPECT_LE(worst, 1.0f) << "worst difference, in allowed steps";
+    const OrderAgreement agreement = compareOrders();
+    const FrameTargets& t = frameTargets();
+    const size_t values = size_t(t.sceneWidth) * size_t(t.sceneHeight) * 3 * 2;
+    EXPECT_GT(agreement.lit, values / 20) << "the start view shows the lit building";
+    EXPECT_LE(agreement.worstSteps, 1.0f) << "worst difference, in allowed steps";
 
     // The finished frame on the window, 8 bits a channel: the same to a step or two
     // (the rounding above, through the curve's steep toe).
