@@ -1,9 +1,14 @@
 # Run at install time: writes the menu entry with the launcher's full path in its Exec
-# line and installs it into PREFIX/share/applications. DUSKHALL_DESKTOP_TEMPLATE and
-# DUSKHALL_DESKTOP_STAGING are set by the install code before this script.
+# line and installs it into PREFIX/share/applications. DUSKHALL_DESKTOP_TEMPLATE,
+# DUSKHALL_DESKTOP_STAGING and DUSKHALL_INSTALL_BINDIR are set by the install code
+# before this script.
 
 get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
-set(launcher "${prefix}/bin/duskhall")
+if(IS_ABSOLUTE "${DUSKHALL_INSTALL_BINDIR}")
+  set(launcher "${DUSKHALL_INSTALL_BINDIR}/duskhall")
+else()
+  set(launcher "${prefix}/${DUSKHALL_INSTALL_BINDIR}/duskhall")
+endif()
 
 # The Exec value is a command line of its own: a path of plain characters stands as it
 # is; any other is quoted, with ", `, $ and \ escaped inside the quotes, then every \ is

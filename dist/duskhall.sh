@@ -1,26 +1,76 @@
 #!/bin/sh
-# Starts an installed Duskhall: PREFIX/bin/duskhall, with the game itself in
-# PREFIX/lib/duskhall and its data in PREFIX/share/duskhall/assets.
+# Starts an installed Duskhall: the command duskhall, with the game itself and its data
+# in the folders the build was configured with (found from where this script lies, so
+# any install prefix works).
 #
 # The game reads everything as assets/... from its working directory, the settings as
 # assets/settings.ini, and the installed data folder may be read-only. So each player gets
-# a run folder of their own, ${XDG_CACHE_HOME:-~/.cache}/duskhall/run, whose assets/ links
-# every installed entry except the settings, and whose assets/settings.ini links the
-# player's own file, ${XDG_CONFIG_HOME:-~/.config}/duskhall/settings.ini (a copy of the
-# shipped one on the first start). The game starts in that folder.
+# a run folder of their own, ${XDG_CACHE_HOME:-~/.cache}/duskhall/run, holding only
+# assets/, whose entries are links: one to each installed entry except the settings, and
+# assets/settings.ini to the player's own file,
+# ${XDG_CONFIG_HOME:-~/.config}/duskhall/settings.ini (a copy of the shipped one on the
+# first start). The game starts in that folder.
 #
-# The folders are found from where this script lies, so any install prefix works. Paths
-# from the environment only name the folders opened; every one is quoted and ends the
-# options of the command it is given to.
-set -eu
+# Nothing is ever written through that folder: one that is a link, or holds anything but
+# those links, is set aside whole as run.set-aside (replacing the one set aside before)
+# and built again; wrong links are replaced, stale ones removed, and nothing outside the
+# run folder changes. Starts at the same time take turns at this (a lock on the cache
+# folder). When the folder cannot be made right, the game runs from a private temporary
+# folder built the same way and removed afterwards.
+#
+# The game's output goes on to the terminal or the desktop's log as before, and into
+# ${XDG_STATE_HOME:-~/.local/state}/duskhall/, one file per run, the last five kept.
+# Started without a terminal (from a menu), the game's input is empty, so a fatal error
+# ends it at once instead of waiting for an ENTER nobody can type, and its message is
+# shown in a dialog. A game that found no sound device is started once more with OpenAL
+# Soft's null back end, and the player is told.
+#
+# Paths from the environment only name the folders opened; every one is quoted and ends
+# the options of the command it is given to.
+set -u
 unset CDPATH
 
-say() { printf 'duskhall: %s\n' "$*" >&2; }
+version='@DUSKHALL_VERSION@'
+usage='usage: duskhall [--help | --version]'
+keep_logs=5
+
+log=""
+say() {
+    printf 'duskhall: %s\n' "$*" >&2
+    [ -n "$log" ] && printf 'duskhall: %s\n' "$*" >>"$log"
+    return 0
+}
+
+if [ $# -eq 1 ] && [ "$1" = --help ]; then
+    printf '%s\n' "$usage" \
+        "Starts Duskhall, a first-person puzzle game in a dark building." \
+        "" \
+        "  --help      show this text and exit" \
+        "  --version   show the version and exit" \
+        "" \
+        "The player's settings: \${XDG_CONFIG_HOME:-~/.config}/duskhall/settings.ini" \
+        "The last runs' output: \${XDG_STATE_HOME:-~/.local/state}/duskhall/" \
+        "More in the manual page, duskhall(6)."
+    exit 0
+elif [ $# -eq 1 ] && [ "$1" = --version ]; then
+    printf 'duskhall %s\n' "$version"
+    exit 0
+elif [ $# -gt 0 ]; then
+    # The game itself takes no arguments; a second one after --help or --version is as
+    # unknown as any other.
+    case $1 in --help | --version) shift ;; esac
+    printf 'duskhall: unknown argument: %s\n%s\n' "$1" "$usage" >&2
+    exit 2
+fi
 
 self=$(readlink -f -- "$0")
-prefix=$(dirname -- "$(dirname -- "$self")")
-data="$prefix/share/duskhall/assets"
-game="$prefix/lib/duskhall/duskhall"
+bindir=${self%/*}
+game="@DUSKHALL_LAUNCHER_GAMEDIR@/duskhall"
+data=$(readlink -f -- "@DUSKHALL_LAUNCHER_DATADIR@/assets" 2>/dev/null || true)
+if [ ! -x "$game" ] || [ -z "$data" ] || [ ! -d "$data" ]; then
+    say "the game is not installed next to this command ($bindir)"
+    exit 1
+fi
 
 # XDG base folders must be absolute; anything else is ignored, as the XDG rules say.
 absolute() { case $1 in /*) return 0 ;; *) return 1 ;; esac }
@@ -34,53 +84,220 @@ user_folder() { # variable value, fallback below HOME
     fi
 }
 
-if [ ! -x "$game" ] || [ ! -d "$data" ]; then
-    say "the game is not installed next to this launcher ($prefix)"
-    exit 1
+# --- this run's log -----------------------------------------------------------------------
+if state=$(user_folder "${XDG_STATE_HOME:-}" .local/state) &&
+    { [ -d "$state/duskhall" ] || mkdir -p -- "$state/duskhall" 2>/dev/null; }; then
+    # Named by the start time, so that the names sort as the runs came.
+    now=$(date '+%Y%m%d-%H%M%S-%N %F %T %Z')
+    candidate="$state/duskhall/${now%% *}-$$.log"
+    # A name already there (a link above all) is never written through.
+    if [ ! -e "$candidate" ] && [ ! -L "$candidate" ] &&
+        printf '# duskhall %s, started %s\n' "$version" "${now#* }" 2>/dev/null >"$candidate"; then
+        log=$candidate
+        set -- "$state/duskhall"/[0-9]*-*.log
+        while [ $# -gt "$keep_logs" ]; do
+            rm -f -- "$1"
+            shift
+        done
+    fi
 fi
 
-# Without a home of its own to write to, the player still plays, with the shipped
-# settings, from the installed data folder.
-shipped_only() {
-    say "$1; starting with the shipped settings"
-    cd -- "$prefix/share/duskhall"
-    exec "$game"
+# --- the player's settings ----------------------------------------------------------------
+settings="$data/settings.ini"
+if config=$(user_folder "${XDG_CONFIG_HOME:-}" .config); then
+    mine="$config/duskhall/settings.ini"
+    # Made once and never overwritten; a link the player put there is followed, never
+    # replaced.
+    if [ -e "$mine" ] || [ -L "$mine" ]; then
+        settings=$mine
+    elif mkdir -p -- "$config/duskhall" 2>/dev/null && cp -- "$data/settings.ini" "$mine" 2>/dev/null; then
+        # The installed copy may be read-only; the player's must not be.
+        chmod u+w -- "$mine"
+        settings=$mine
+    else
+        say "cannot make $mine; starting with the shipped settings"
+    fi
+else
+    say "no home folder (HOME) for the settings; starting with the shipped settings"
+fi
+
+# --- the run folder -----------------------------------------------------------------------
+# Makes DIR's links right: one per installed entry, the settings, none else. A link is
+# replaced by one made beside it and renamed over it, so a game starting meanwhile never
+# finds the name missing.
+link_entries() { # dir
+    # name/target of each link there: a name holds no slash.
+    current=$(find "$1/assets" -mindepth 1 -maxdepth 1 -type l -printf '%f/%l\n' 2>/dev/null) || return 1
+    for entry in "$data"/*; do
+        [ "${entry##*/}" = settings.ini ] && continue
+        right_link "$1" "${entry##*/}" "$entry" || return 1
+    done
+    right_link "$1" settings.ini "$settings" || return 1
+    for link in "$1/assets"/* "$1/assets"/.[!.]* "$1/assets"/..?*; do
+        [ -L "$link" ] || continue
+        name=${link##*/}
+        [ "$name" = settings.ini ] && continue
+        [ -e "$data/$name" ] || [ -L "$data/$name" ] && continue
+        rm -f -- "$link" 2>/dev/null || return 1
+    done
 }
 
-config=$(user_folder "${XDG_CONFIG_HOME:-}" .config) || shipped_only "no home folder (HOME) for the settings"
-cache=$(user_folder "${XDG_CACHE_HOME:-}" .cache) || shipped_only "no home folder (HOME) for the run folder"
-settings="$config/duskhall/settings.ini"
-run="$cache/duskhall/run"
+right_link() { # dir name target
+    case "
+$current
+" in *"
+$2/$3
+"*) return 0 ;; esac
+    ln -sfn -- "$3" "$1/assets/$2.new" 2>/dev/null && mv -fT -- "$1/assets/$2.new" "$1/assets/$2" 2>/dev/null
+}
 
-# The player's file is made once and never overwritten; a link the player put there is
-# followed, never replaced.
-if [ ! -e "$settings" ] && [ ! -L "$settings" ]; then
-    if mkdir -p -- "$config/duskhall" && cp -- "$data/settings.ini" "$settings"; then
-        # The installed copy may be read-only; the player's must not be.
-        chmod u+w -- "$settings"
-    else
-        settings="$data/settings.ini"
+# Whether DIR holds nothing but assets/ with links in it; anything else there is not ours
+# to write into.
+holds_only_links() { # dir
+    [ -d "$1" ] && [ ! -L "$1" ] && [ -d "$1/assets" ] && [ ! -L "$1/assets" ] || return 1
+    for entry in "$1"/* "$1"/.[!.]* "$1"/..?*; do
+        [ -e "$entry" ] || [ -L "$entry" ] || continue
+        [ "$entry" = "$1/assets" ] || return 1
+    done
+    for entry in "$1/assets"/* "$1/assets"/.[!.]* "$1/assets"/..?*; do
+        [ -e "$entry" ] || [ -L "$entry" ] || continue
+        [ -L "$entry" ] || return 1
+    done
+}
+
+# Makes DIR (not there yet) with its assets/ and links.
+build_folder() { # dir
+    mkdir -m 700 -- "$1" 2>/dev/null && fill_folder "$1"
+}
+fill_folder() { # dir, empty
+    mkdir -- "$1/assets" 2>/dev/null && ln -s -- "$data"/* "$1/assets/" 2>/dev/null &&
+        ln -sfn -- "$settings" "$1/assets/settings.ini" 2>/dev/null
+}
+
+# A tree set aside may hold read-only folders; rm needs to write into them. find does not
+# follow links, so only the set-aside tree's own folders are touched.
+remove_tree() { # path
+    if [ -d "$1" ] && [ ! -L "$1" ]; then
+        find "$1" -type d ! -perm -u+wx -exec chmod u+wx {} + 2>/dev/null
     fi
+    rm -rf -- "$1" 2>/dev/null
+    [ ! -e "$1" ] && [ ! -L "$1" ]
+}
+
+prepare_run_folder() { # cache folder; sets folder
+    base="$1/duskhall"
+    run="$base/run"
+    { [ -d "$base" ] || mkdir -p -- "$base" 2>/dev/null; } && [ -w "$base" ] || return 1
+    if command -v flock >/dev/null 2>&1 && [ -r "$base" ] && command exec 9<"$base"; then
+        flock -w 60 9
+    fi
+    if holds_only_links "$run" && link_entries "$run"; then
+        folder=$run
+    else
+        if [ -e "$run" ] || [ -L "$run" ]; then
+            say "the run folder $run held something that is not its own; set aside as run.set-aside and made again"
+            remove_tree "$base/run.set-aside" && mv -fT -- "$run" "$base/run.set-aside" 2>/dev/null
+        fi
+        if [ ! -e "$run" ] && [ ! -L "$run" ] && build_folder "$run"; then
+            folder=$run
+        fi
+    fi
+    # Closing the folder ends the lock.
+    exec 9<&-
+    [ -n "$folder" ]
+}
+
+folder=""
+private=""
+cleanup() { [ -n "$private" ] && remove_tree "$private"; }
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+if cache=$(user_folder "${XDG_CACHE_HOME:-}" .cache) && prepare_run_folder "$cache"; then
+    :
+elif private=$(mktemp -d "${TMPDIR:-/tmp}/duskhall-run.XXXXXX" 2>/dev/null) && fill_folder "$private"; then
+    say "no usable run folder under ${cache:-the cache folder}; running from $private"
+    folder=$private
+else
+    # Without any folder to write, the game still starts, from the installed data, with
+    # the shipped settings.
+    say "cannot make a run folder; starting with the shipped settings"
+    private=""
+    folder=$(dirname -- "$data")
 fi
 
-mkdir -p -- "$run/assets" 2>/dev/null || shipped_only "cannot make the run folder $run"
-for entry in "$data"/*; do
-    name=${entry##*/}
-    [ "$name" = settings.ini ] && continue
-    link="$run/assets/$name"
-    # Links already right are left alone: a second game starting meanwhile never finds
-    # one missing.
-    [ "$(readlink -- "$link" || true)" = "$entry" ] && continue
-    ln -sfn -- "$entry" "$link"
-done
-# Entries a newer version no longer installs.
-for link in "$run/assets"/*; do
-    if [ -L "$link" ] && [ ! -e "$link" ] && [ "${link##*/}" != settings.ini ]; then
-        rm -f -- "$link"
-    fi
-done
-[ "$(readlink -- "$run/assets/settings.ini" || true)" = "$settings" ] ||
-    ln -sfn -- "$settings" "$run/assets/settings.ini"
+# --- running the game -----------------------------------------------------------------------
+terminal=false
+if [ -t 1 ] || [ -t 2 ]; then terminal=true; fi
 
-cd -- "$run"
-exec "$game"
+# Runs the game in the run folder; its output goes on to our standard output and into the
+# log. Sets status.
+run_game() {
+    if $terminal && true <&0 2>/dev/null; then
+        exec 5<&0
+    else
+        exec 5</dev/null
+    fi
+    if true >&1 2>/dev/null; then exec 4>&1; else exec 4>/dev/null; fi
+    if [ -n "$log" ]; then
+        printf '# run folder %s%s\n' "$folder" "${ALSOFT_DRIVERS:+, ALSOFT_DRIVERS=$ALSOFT_DRIVERS}" >>"$log"
+        status=$({ { (cd -- "$folder" && exec "$game" <&5 3>&- 4>&- 5<&-) 2>&1
+                     printf '%s\n' $? >&3; } | tee -p -a -- "$log" >&4 3>&- 5<&-; } 3>&1)
+    else
+        (cd -- "$folder" && exec "$game" <&5 4>&- 5<&-) >&4
+        status=$?
+    fi
+    exec 4>&- 5<&-
+}
+
+# Shows TEXT with whichever dialog tool the desktop has; KIND is error or info.
+dialog() { # kind text
+    [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || return 1
+    case ${XDG_CURRENT_DESKTOP:-} in
+    *KDE*) tools="kdialog zenity xmessage" ;;
+    *) tools="zenity kdialog xmessage" ;;
+    esac
+    for tool in $tools; do
+        command -v "$tool" >/dev/null 2>&1 || continue
+        case $tool in
+        zenity) zenity "--$1" --no-markup --title=Duskhall --text="$2" ;;
+        kdialog)
+            if [ "$1" = error ]; then kdialog --title Duskhall --error "$2"; else kdialog --title Duskhall --msgbox "$2"; fi ;;
+        xmessage) printf '%s\n' "$2" | xmessage -center -title Duskhall -buttons OK:0 -default OK -file - ;;
+        esac
+        return 0
+    done
+    return 1
+}
+
+log_note() { [ -n "$log" ] && printf '\nThe output of this run is kept in %s.' "$log"; }
+
+run_game
+if [ "$status" -eq 1 ] && [ "${ALSOFT_DRIVERS:-}" != null ]; then
+    # The game's one status 1 is a sound system that would not start.
+    notice="No sound device could be opened; Duskhall starts again without sound."
+    say "$notice"
+    $terminal || dialog info "$notice$(log_note)" >/dev/null 2>&1 </dev/null &
+    ALSOFT_DRIVERS=null
+    export ALSOFT_DRIVERS
+    run_game
+fi
+
+if [ "$status" -ne 0 ] && ! $terminal; then
+    # The game's own lines of this run, without the prompt it printed for a terminal.
+    message=""
+    if [ -n "$log" ]; then
+        message=$(sed -n '/^# run folder /h; /^# run folder /!H; ${x;p;}' -- "$log" |
+            sed -e '1d' -e '/^Press ENTER to close this window\.$/d' -e '/^duskhall: /d' | tail -n 15)
+    fi
+    text="Duskhall ended with an error (status $status)."
+    [ -n "$message" ] && text="$text
+
+$message"
+    dialog error "$text
+$(log_note)" >/dev/null 2>&1 </dev/null ||
+        say "ended with status $status${log:+; the output is kept in $log}"
+fi
+exit "$status"
