@@ -38,6 +38,8 @@ bool prepareGlContext()
     return true;
 }
 
+void (*windowSwapIntervalCall)(int interval) = glfwSwapInterval;
+
 int swapInterval()
 {
     // With vsync off the loop runs as fast as the machine goes; the game plays the same
@@ -71,7 +73,7 @@ GLFWwindow* createWindow()
     if (!prepareGlContext())
         fatalError("Failed to initialize glew.");
 
-    glfwSwapInterval(swapInterval());
+    windowSwapIntervalCall(swapInterval());
 
     glViewport(0, 0, static_cast<GLsizei>(settings.width), static_cast<GLsizei>(settings.height));
 

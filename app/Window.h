@@ -16,3 +16,8 @@ bool prepareGlContext();
 // The swap interval the window's context is given: 1 (each swap waits for the monitor)
 // with the settings' vsync on, 0 (as many frames as the machine makes) with it off.
 int swapInterval();
+
+// The window library's swap-interval call, through which createWindow gives the context
+// swapInterval(). Tests put a recorder in front of it: the driver under Xvfb offers no
+// swap control to read the interval back from.
+extern void (*windowSwapIntervalCall)(int interval);

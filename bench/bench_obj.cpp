@@ -176,7 +176,7 @@ size_t ourLoad(const char* path)
     std::vector<const MeshData*> pointers;
     for (const MeshData& mesh : meshes)
         pointers.push_back(&mesh);
-    const std::vector<ClosedParts> parts = findClosedParts(pointers);
+    const std::vector<ClosedParts> parts = findClosedParts(pointers, std::vector<bool>(pointers.size(), true));
     benchmark::DoNotOptimize(parts.data());
     return vertices;
 }

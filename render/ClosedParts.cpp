@@ -60,7 +60,7 @@ void addRun(IndexRuns& runs, uint32_t first, uint32_t indexCount)
 
 } // namespace
 
-std::vector<ClosedParts> findClosedParts(const std::vector<const MeshData*>& meshes)
+std::vector<ClosedParts> findClosedParts(const std::vector<const MeshData*>& meshes, const std::vector<bool>& opaque)
 {
     constexpr uint32_t none = UINT32_MAX;
     // Every vertex of every mesh, numbered in turn; each gets its corner, joined by
@@ -151,7 +151,7 @@ std::vector<ClosedParts> findClosedParts(const std::vector<const MeshData*>& mes
 
     std::vector<uint32_t> partOf(cornerCount, none); // by root corner
     std::vector<Part> parts;
-    eachTriangle([&](uint32_t, uint32_t, const uint32_t* corner, const glm::vec3* p) {
+    eachTriangle([&](uint32_t m, uint32_t, const uint32_t* corner, const glm::vec3* p) {
         if (corner[0] == none)
             return;
         const uint32_t root = findRoot(parent, corner[0]);
@@ -160,6 +160,8 @@ std::vector<ClosedParts> findClosedParts(const std::vector<const MeshData*>& mes
             parts.emplace_back();
         }
         Part& part = parts[partOf[root]];
+        if (m >= opaque.size() || !opaque[m])
+            part.closed = false;
         for (int c = 0; c < 3; ++c) {
             const uint32_t a = corner[c];
             const uint32_t b = corner[(c + 1) % 3];

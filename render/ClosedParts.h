@@ -9,7 +9,9 @@
 // faces are never the nearest surface of a pixel: a depth-tested pass may cull them and
 // draw the same picture, as long as the eye is outside the part and the near plane does
 // not cut into it. Models are drawn two-sided otherwise; real exports have open parts
-// (single planes, holes, seams split by position), and those keep both sides.
+// (single planes, holes, seams split by position), and those keep both sides. So does a
+// part with a see-through face (a display case, a window): through it the eye sees the
+// inside of the other walls, which are back faces.
 
 #include "render/MeshData.h"
 
@@ -39,7 +41,9 @@ struct ClosedParts {
 };
 
 // One entry per mesh of a model, the meshes given together: a part may span materials.
-std::vector<ClosedParts> findClosedParts(const std::vector<const MeshData*>& meshes);
+// opaque[m] says whether mesh m's material is opaque (Material::opaque); a part that
+// touches any other mesh (or one without an entry) is open.
+std::vector<ClosedParts> findClosedParts(const std::vector<const MeshData*>& meshes, const std::vector<bool>& opaque);
 
 // The eye and how far the near plane reaches from it (to its corners), in world space,
 // from a frame's view and projection (a perspective projection).

@@ -258,16 +258,9 @@ std::vector<Mesh> loadObj(const char* path)
     CornerTable vertexOf(contents.positions.size());
     for (const auto& entry : contents.facesByMaterial)
         datas.push_back(buildMeshData(contents, entry.second, vertexOf));
-    std::vector<const MeshData*> parts;
-    for (const MeshData& data : datas)
-        parts.push_back(&data);
-    std::vector<ClosedParts> closed = findClosedParts(parts);
-
     std::shared_ptr<Material> fallback;
-    size_t next = 0;
+    std::vector<std::shared_ptr<Material>> materials;
     for (const auto& entry : contents.facesByMaterial) {
-        const size_t index = next++;
-        const MeshData& data = datas[index];
         std::shared_ptr<Material> material;
         if (const auto found = library.find(entry.first); found != library.end())
             material = found->second;
@@ -277,7 +270,18 @@ std::vector<Mesh> loadObj(const char* path)
                 fallback = makeDefaultMaterial();
             material = fallback;
         }
-        meshes.emplace_back(data, material);
+        materials.push_back(std::move(material));
+    }
+
+    std::vector<const MeshData*> parts;
+    std::vector<bool> opaque;
+    for (size_t index = 0; index < datas.size(); ++index) {
+        parts.push_back(&datas[index]);
+        opaque.push_back(materials[index]->opaque);
+    }
+    std::vector<ClosedParts> closed = findClosedParts(parts, opaque);
+    for (size_t index = 0; index < datas.size(); ++index) {
+        meshes.emplace_back(datas[index], materials[index]);
         meshes.back().closedParts = std::make_shared<const ClosedParts>(std::move(closed[index]));
     }
     return meshes;

@@ -127,6 +127,14 @@ bool ParticleSystem::advanceParticle(Particle& particle, float deltaTime) const
 // moment it was due, so a burst is where it would be had the frame ended right then.
 // Bursts whose particles would all be dead by now are not made at all: after a stall
 // the sparks do not come out in one heap.
+int64_t burstsStillAlive(double due, float burstInterval, float lifetimeFactor)
+{
+    // fmin passes over a NaN from a nonsense factor.
+    const double alive = std::ceil(2.0 * double(lifetimeFactor) / double(burstInterval)) + 1.0;
+    const double limit = std::fmin(std::fmax(alive, 1.0), double(ParticleSystem::maxParticles));
+    return static_cast<int64_t>(std::fmin(due, limit));
+}
+
 void ParticleSystem::burstFor(float emittingTime, float timeAfterEmitting)
 {
     burstTimer += emittingTime;
@@ -142,11 +150,7 @@ void ParticleSystem::burstFor(float emittingTime, float timeAfterEmitting)
     float left = static_cast<float>(double(burstTimer) - due * double(burstInterval));
     if (!std::isfinite(left) || left < 0.0f)
         left = 0.0f;
-    // A particle lives at most twice the lifetime factor, and no system holds more than
-    // maxParticles; fmin passes over a NaN from a nonsense factor.
-    const double alive = std::ceil(2.0 * double(lifetimeFactor) / double(burstInterval)) + 1.0;
-    const double limit = std::fmin(std::fmax(alive, 1.0), double(maxParticles));
-    const int64_t bursts = static_cast<int64_t>(std::fmin(due, limit));
+    const int64_t bursts = burstsStillAlive(due, burstInterval, lifetimeFactor);
     for (int64_t k = bursts - 1; k >= 0; --k) {
         const float age = timeAfterEmitting + left + static_cast<float>(k) * burstInterval;
         const size_t firstNew = particles.size();

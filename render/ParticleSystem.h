@@ -20,6 +20,12 @@ struct Particle {
     float life = 0.0f;    // seconds left
 };
 
+// Of `due` bursts, one every burstInterval seconds, that fell inside one frame: how
+// many of the latest ones a system makes. A particle lives at most twice the lifetime
+// factor, so an older burst would be dead by the frame's end, and no system holds more
+// than maxParticles; at least one.
+int64_t burstsStillAlive(double due, float burstInterval, float lifetimeFactor);
+
 // Textured billboards born in bursts at one point, falling under scaled gravity and dying
 // after a random lifetime; all live particles draw in one instanced call.
 class ParticleSystem {

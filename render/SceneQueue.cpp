@@ -149,7 +149,8 @@ void drawOpaque(const QueuedMesh& item)
     drawRuns(mesh.closedParts->open);
 }
 
-void depthStep(Shader& depthShader)
+// The depth step over the records before `end`, which are all opaque.
+void depthStep(Shader& depthShader, size_t end)
 {
     glUseProgram(depthShader.programId);
     const GLint modelLocation = depthShader.location("modelMatrix");
@@ -157,27 +158,26 @@ void depthStep(Shader& depthShader)
     depthShader.setUniform("projectionMatrix", camera->projection);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDisable(GL_BLEND);
-    for (const QueuedMesh& item : queue) {
-        if (!item.mesh->material->opaque)
-            continue;
+    for (size_t i = 0; i < end; ++i) {
+        const QueuedMesh& item = queue[i];
         glUniformMatrix4fv(modelLocation, 1, GL_FALSE, &item.model[0][0]);
         drawOpaque(item); // the same faces as the lit step
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
-// One lit step over the records whose opacity is `opaque`, in list order.
-void litStep(bool opaque)
+// One lit step over the records from `begin` to `end`, in list order: opaque meshes
+// unblended, the others with their material's blending. The depth state is the caller's.
+void litStep(size_t begin, size_t end)
 {
     const Shader* family = nullptr;
     Shader* current = nullptr;
     GLint modelLocation = -1;
     const Material* lastMaterial = nullptr;
     const glm::mat4* lastModel = nullptr;
-    for (const QueuedMesh& item : queue) {
+    for (size_t i = begin; i < end; ++i) {
+        const QueuedMesh& item = queue[i];
         const Material& material = *item.mesh->material;
-        if (material.opaque != opaque)
-            continue;
         if (item.shader != family || &material != lastMaterial) {
             Shader& wanted = useSurfaceProgram(*item.shader, material);
             if (&wanted != current) {
@@ -192,11 +192,13 @@ void litStep(bool opaque)
         lastModel = &item.model;
         if (&material != lastMaterial) {
             material.setSurfaceUniforms(*current);
-            if (!opaque)
+            if (material.opaque)
+                glDisable(GL_BLEND);
+            else
                 material.setBlendAndCull();
             lastMaterial = &material;
         }
-        if (opaque)
+        if (material.opaque)
             drawOpaque(item);
         else
             drawElements(*item.mesh);
@@ -230,17 +232,22 @@ void drawSceneQueue(Shader& depthShader)
     if (queue.empty())
         return;
     frameEye = eyeReach(camera->getViewMatrix(), camera->projection);
+    // The depth-first steps take the records up to the first see-through one; from there
+    // on the list draws in list order, as a see-through mesh hides what is listed after
+    // it and behind it.
+    size_t firstSeeThrough = 0;
+    while (firstSeeThrough < queue.size() && queue[firstSeeThrough].mesh->material->opaque)
+        ++firstSeeThrough;
 
-    depthStep(depthShader);
+    depthStep(depthShader, firstSeeThrough);
 
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
-    litStep(true);
+    litStep(0, firstSeeThrough);
 
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
-    litStep(false);
+    litStep(firstSeeThrough, queue.size());
     // What comes next (the glowing particles) inherits the blend and cull state of the
     // list's last mesh, as after drawing in list order.
     queue.back().mesh->material->setBlendAndCull();

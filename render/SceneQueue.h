@@ -7,21 +7,25 @@
 // program 0. Inside an ordered scene pass it only records, and the frame draws the
 // records in three steps:
 //
-//  1. depth only: every opaque mesh (Material::opaque) with a program that shades
-//     nothing, so the depth buffer holds the nearest opaque surface of each pixel;
-//  2. lit, opaque meshes in list order, depth test "less or equal" and no depth writes:
-//     only the fragment that is finally seen is lit, once, instead of every surface
-//     behind it as well. Their blending is off: with an alpha of exactly 1 it would give
-//     the source colour unchanged;
-//  3. lit, the other meshes (water) in list order, blended, depth test "less" with depth
-//     writes, over the finished opaque picture.
+//  1. depth only: every opaque mesh (Material::opaque) listed before the first
+//     see-through one, with a program that shades nothing, so the depth buffer holds the
+//     nearest of those surfaces for each pixel;
+//  2. lit, the same meshes in list order, depth test "less or equal" and no depth
+//     writes: only the fragment that is finally seen is lit, once, instead of every
+//     surface behind it as well. Their blending is off: with an alpha of exactly 1 it
+//     would give the source colour unchanged;
+//  3. lit, the rest of the list in list order from the first see-through mesh on, depth
+//     test "less" with depth writes, as the plain path draws it: see-through meshes
+//     blended over what is drawn, opaque ones unblended.
 //
 // The picture is the list-order picture: an opaque surface wins its pixel in either
-// order, and the see-through meshes come last in the shipped level's list. Two cases
-// can tell the orders apart: an opaque mesh listed after a see-through one and behind
-// it (list order hides it, here it shows through; the level has none), and two opaque
-// surfaces at exactly the same depth (list order keeps the first, here the last wins;
-// in the level these are pixels where surfaces meet, and alike on both sides).
+// order, and a see-through mesh hides what is listed after it and behind it, as its
+// depth is written before that is drawn. In the shipped level the water is not last
+// (the work lamp is listed after it), so the last step draws a few opaque meshes too; a
+// level that lists see-through meshes early draws mostly in list order, at list order's
+// cost. One case can tell the orders apart: two opaque surfaces at exactly the same
+// depth in the first two steps (list order keeps the first, here the last wins; in the
+// level these are pixels where surfaces meet, and alike on both sides).
 // Camera uniforms are set once per program per frame instead of once per object: they
 // do not change within a frame.
 // The lit steps draw each mesh with a program of its object's family specialised for

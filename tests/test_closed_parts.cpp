@@ -5,6 +5,7 @@
 #include "test_render_fixtures.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/matrix.hpp>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,6 +34,7 @@ TEST(ClosedParts, OnlyWholeOutwardPartsCount)
         std::string name;
         std::vector<MeshData> meshes;
         std::vector<GLsizei> closedIndices; // per mesh
+        std::vector<bool> opaque = {true, true}; // per mesh
     };
     MeshData open = cube();
     open.indices.resize(open.indices.size() - 6); // one face missing
@@ -63,6 +65,11 @@ TEST(ClosedParts, OnlyWholeOutwardPartsCount)
         {"turned inside out", {inverted}, {0}},
         {"a face doubled", {twice}, {0}},
         {"one cube over two meshes", {top, rest}, {6, 30}},
+        {"a see-through top: the eye sees the inside through it", {top, rest}, {0, 0}, {false, true}},
+        {"a see-through side", {top, rest}, {0, 0}, {true, false}},
+        {"no word on the materials", {cube()}, {0}, {}},
+        {"a closed cube and a see-through mesh apart from it", {cube(), cube(glm::vec3(3.0f, 0.0f, 0.0f))}, {36, 0},
+         {true, false}},
         {"a closed cube beside an open one", {pair}, {36}},
         {"an index out of range: that triangle alone is open", {bad}, {36}},
         {"no triangles", {MeshData{}}, {0}},
@@ -71,7 +78,7 @@ TEST(ClosedParts, OnlyWholeOutwardPartsCount)
         std::vector<const MeshData*> pointers;
         for (const MeshData& m : c.meshes)
             pointers.push_back(&m);
-        const std::vector<ClosedParts> parts = findClosedParts(pointers);
+        const std::vector<ClosedParts> parts = findClosedParts(pointers, c.opaque);
         ASSERT_EQ(parts.size(), c.meshes.size()) << c.name;
         for (size_t m = 0; m < parts.size(); ++m) {
             const auto total = static_cast<GLsizei>(c.meshes[m].indices.size() / 3 * 3);
@@ -96,7 +103,7 @@ TEST(ClosedParts, RunsFollowTheIndexBufferInOrder)
         for (uint32_t index : add->indices)
             mesh.indices.push_back(base + index);
     }
-    const ClosedParts parts = findClosedParts({&mesh})[0];
+    const ClosedParts parts = findClosedParts({&mesh}, {true})[0];
     ASSERT_EQ(parts.closed.counts.size(), 1u);
     EXPECT_EQ(parts.closed.counts[0], 36);
     EXPECT_EQ(parts.closed.offsets[0], reinterpret_cast<const void*>(30 * sizeof(uint32_t)));
@@ -109,7 +116,7 @@ TEST(ClosedParts, RunsFollowTheIndexBufferInOrder)
 TEST(ClosedParts, BackFacesHideOnlyWhileTheEyeAndTheNearPlaneAreClear)
 {
     const MeshData box = cube(glm::vec3(0.0f), 2.0f); // -1..1
-    const ClosedParts parts = findClosedParts({&box})[0];
+    const ClosedParts parts = findClosedParts({&box}, {true})[0];
     const glm::mat4 projection = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.1f, 100.0f);
     auto seenFrom = [&](glm::vec3 eye, const glm::mat4& model) {
         const glm::mat4 view = glm::lookAt(eye, eye + glm::vec3(0, 0, -1), glm::vec3(0, 1, 0));
@@ -130,4 +137,56 @@ TEST(ClosedParts, BackFacesHideOnlyWhileTheEyeAndTheNearPlaneAreClear)
     EXPECT_TRUE(seenFrom({0, 0, 0.5f}, moved));
     EXPECT_FALSE(seenFrom({0, 0, 5}, glm::scale(still, glm::vec3(2.0f)))) << "not a rigid placement";
     EXPECT_FALSE(backFacesHidden(ClosedParts{}, still, reach)) << "nothing closed";
+}
+
+TEST(ClosedParts, TheEyeIsTakenIntoThePlacedBoxsOwnFrame)
+{
+    // A box off its origin (centred at x = 2), turned and moved: the eye is brought into
+    // the box's frame by the placement's inverse. The turned box's centre in the world
+    // holds the eye; the place where the turn the other way would put it does not.
+    const MeshData box = cube(glm::vec3(2.0f, 0.0f, 0.0f), 1.0f);
+    const ClosedParts parts = findClosedParts({&box}, {true})[0];
+    const glm::mat4 projection = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.1f, 100.0f);
+    auto hiddenFrom = [&](glm::vec3 eye, const glm::mat4& model) {
+        return backFacesHidden(parts, model, eyeReach(glm::lookAt(eye, eye + glm::vec3(1, 0, 0), glm::vec3(0, 1, 0)), projection));
+    };
+    for (const float angle : {0.7f, 1.5708f, -2.2f}) {
+        SCOPED_TRACE(angle);
+        const glm::mat4 model = glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(10, 1, -3)), angle, glm::vec3(0, 1, 0));
+        const glm::vec3 centre = glm::vec3(model * glm::vec4(2, 0, 0, 1));
+        const glm::vec3 mirrored = glm::vec3(glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(10, 1, -3)), -angle,
+                                                         glm::vec3(0, 1, 0)) *
+                                             glm::vec4(2, 0, 0, 1));
+        ASSERT_GT(glm::distance(centre, mirrored), 1.5f);
+        EXPECT_FALSE(hiddenFrom(centre, model)) << "the eye in the box";
+        EXPECT_FALSE(hiddenFrom(centre + glm::vec3(0.0f, 0.45f, 0.0f), model)) << "the eye in the box, near its top";
+        EXPECT_TRUE(hiddenFrom(mirrored, model)) << "the eye where the box would be, turned the other way";
+    }
+}
+
+TEST(ClosedParts, TheNearPlanesCornersReachFartherThanItsCentre)
+{
+    // Near 0.1, 60 degrees high, 16:9: the near plane's corners lie 0.1 * tan(30 deg) up
+    // and 16/9 of that across, sqrt(0.01 + 0.00333 + 0.01053) = 0.1545 from the eye.
+    const glm::mat4 projection = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.1f, 100.0f);
+    const MeshData box = cube(glm::vec3(0.0f), 2.0f); // -1..1
+    const ClosedParts parts = findClosedParts({&box}, {true})[0];
+    const EyeReach straight = eyeReach(glm::lookAt(glm::vec3(0, 0, 5), glm::vec3(0), glm::vec3(0, 1, 0)), projection);
+    EXPECT_GE(straight.reach, 0.1545f);
+    EXPECT_LT(straight.reach, 0.17f);
+
+    // 0.13 from the box's +z face, turned so that one corner of the near plane points
+    // straight at the face: that corner lies inside the box, and the back faces must stay.
+    const glm::vec3 eye(0.0f, 0.0f, 1.13f);
+    const glm::vec3 cornerAt(0.1f * std::tan(glm::radians(30.0f)) * 16.0f / 9.0f, 0.1f * std::tan(glm::radians(30.0f)), -0.1f);
+    // A view whose corner direction (in the eye's frame) is the world's -z.
+    const glm::vec3 corner = glm::normalize(cornerAt);
+    const glm::vec3 axis = glm::cross(corner, glm::vec3(0, 0, -1));
+    const glm::mat4 turn = glm::rotate(glm::mat4(1.0f), std::acos(glm::dot(corner, glm::vec3(0, 0, -1))), glm::normalize(axis));
+    const glm::mat4 view = glm::inverse(glm::translate(glm::mat4(1.0f), eye) * turn);
+    const glm::vec4 cornerInWorld = glm::inverse(projection * view) * glm::vec4(1, 1, -1, 1);
+    const glm::vec3 nearCorner = glm::vec3(cornerInWorld) / cornerInWorld.w;
+    ASSERT_LT(nearCorner.z, 0.99f) << "the corner reaches into the box";
+    ASSERT_NEAR(glm::length(nearCorner - eye), 0.1545f, 1e-3f);
+    EXPECT_FALSE(backFacesHidden(parts, glm::mat4(1.0f), eyeReach(view, projection)));
 }

@@ -46,12 +46,28 @@ TEST(FixedStepClock, SlowFrameCatchUpIsBounded)
         SCOPED_TRACE(c.step);
         FixedStepClock clock(c.step);
         const int steps = clock.advance(c.frame);
-        EXPECT_LE(steps * c.step, clock.maxBacklog + 2 * c.step);
+        // Half a second of catch-up at most (and a step for the rounding).
+        EXPECT_LE(steps * c.step, 0.5f + 2 * c.step);
         EXPECT_GE(steps, 1); // the world still advances
         EXPECT_LT(clock.accumulator, c.step);
         // The frame after the stall is an ordinary one again.
         EXPECT_LE(clock.advance(c.step), 2);
     }
+}
+
+TEST(FixedStepClock, KeepsPaceDownToTwoFramesASecond)
+{
+    // At 2 to 5 frames a second the loose bodies still run in real time: every frame's
+    // time is simulated, in whole steps, with less than a step carried.
+    for (const float step : {1.0f / 60.0f, 1.0f / 144.0f, 1.0f / 30.0f})
+        for (const float frame : {0.5f, 0.4f, 0.3f, 0.2f}) {
+            SCOPED_TRACE(testing::Message() << "step 1/" << 1.0f / step << ", frame " << frame);
+            FixedStepClock clock(step);
+            int steps = 0;
+            for (int i = 0; i < 20; ++i)
+                steps += clock.advance(frame);
+            EXPECT_NEAR(steps * step, 20 * frame, 1.01f * step);
+        }
 }
 
 TEST(FixedStepClock, BrokenStepNeverLoops)

@@ -527,6 +527,31 @@ TEST(CharacterController, RunsAndWalksUpStairsWithoutHanging)
                 }
 }
 
+TEST(CharacterController, AStallOfSecondsOnTheStairsIsClimbedLikeShortFrames)
+{
+    // A window drag or a slow disk: one frame of 2 s while walking or running up a long
+    // flight. The whole way is still walked up the steps, tread by tread, to where the
+    // same time in short frames would bring the player.
+    constexpr int steps = 40;
+    constexpr float riser = 0.18f, tread = 0.28f;
+    for (const float speed : {walkSpeed, runSpeed}) {
+        SCOPED_TRACE(testing::Message() << speed << " m/s");
+        PhysicsWorld world;
+        world.addFloor();
+        world.addStatic(stairs(steps, riser, tread));
+        CharacterController* player = standingPlayer(*world.scene, {0.0, 0.0, 0.0});
+        moveFrame(*player, {speed, 0.0f, 0.0f}, 2.0f);
+        const glm::dvec3 foot = player->getFootPosition();
+        // Climbing costs a little headway at each riser; 2 s of walking on the flat.
+        EXPECT_GT(foot.x, 0.85 * 2.0 * speed);
+        EXPECT_LT(foot.x, 2.0 * speed + 0.01);
+        const int below = std::clamp(int(std::floor((foot.x - 1.0) / tread)) + 1, 0, steps);
+        // Standing on the tread under its axis, or on the next edge ahead of it.
+        EXPECT_GT(foot.y, below * riser - footTolerance) << "x " << foot.x;
+        EXPECT_LT(foot.y, (below + 1) * riser + footTolerance) << "x " << foot.x;
+    }
+}
+
 TEST(CharacterController, SlidesDownSteepGroundOnlyWhenForcedTo)
 {
     struct Case {

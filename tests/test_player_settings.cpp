@@ -152,13 +152,59 @@ TEST_F(MouseLookSettingsTest, InvertYFlipsThePitchDirectionOnly)
     EXPECT_EQ(camera->pitch, 89.0f);
 }
 
-TEST_F(MouseLookSettingsTest, ShippedVolumeLeavesTheListenerAtFullGain)
+// The game brought up from a settings file, read by its own reader as loadSettings
+// reads the shipped one: the listener's gain is the file's volume. The shipped file as it
+// is, and a copy whose volume line says 0.5, so that full gain is seen to come from the
+// file and not from the sound library's default of 1.
+class ShippedVolumeTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedVolumeTest, ShippedVolumeLeavesTheListenerAtFullGain)
 {
+    const std::string volumeLine = GetParam();
+    const INIReader shipped("assets/settings.ini");
+    ASSERT_EQ(shipped.ParseError(), 0);
+    EXPECT_EQ(shipped.GetReal("audio", "volume", -1.0), 1.0) << "the shipped file states full volume";
+
+    std::ifstream in("assets/settings.ini");
+    std::string text, line;
+    bool replaced = false;
+    while (std::getline(in, line)) {
+        if (!volumeLine.empty() && line.rfind("volume", 0) == 0) {
+            line = volumeLine;
+            replaced = true;
+        }
+        text += line + "\n";
+    }
+    ASSERT_TRUE(volumeLine.empty() || replaced);
+    char path[] = "/tmp/duskhall-volume-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(path) << text;
+    const float expected = volumeLine.empty() ? 1.0f : 0.5f;
+
+    GameDriver game;
+    ASSERT_EQ(game.start(0, nullptr,
+                         [&](Settings& s) {
+                             s = readSettingsFile(path);
+                             s.width = 320;
+                             s.height = 180;
+                             s.fullscreen = false;
+                         }),
+              0);
+    std::remove(path);
+    EXPECT_FLOAT_EQ(settings.volume, expected);
     ALfloat gain = -1.0f;
     alGetListenerf(AL_GAIN, &gain);
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
-    EXPECT_EQ(gain, 1.0f);
+    EXPECT_EQ(gain, expected);
+    alutExit();
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, ShippedVolumeTest, ::testing::Values("", "volume = 0.5"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[0] == '\0' ? "AsShipped" : "HalfVolumeCopy");
+                         });
 
 // The game brought up with a volume from the settings: the listener's gain is that
 // volume, so at zero nothing is heard while the sounds themselves still play.

@@ -120,6 +120,33 @@ TEST_F(MaterialTest, SetsEveryValueUniform)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(MaterialTest, OpaqueOnlyWhereNothingCanLowerTheAlpha)
+{
+    // What the scene pass may draw in its depth-first steps: an alpha of exactly 1 with
+    // no alpha map and no alpha channel in the diffuse map; or alpha 0, never blended.
+    const std::string withAlpha = writePng(directory + "alpha.png", 4, 4, 4);
+    struct Case {
+        const char* name;
+        float alpha;
+        std::string diffuse;
+        std::string alphaMap;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"alpha 1", 1.0f, "", "", true},
+        {"alpha 1, RGB diffuse map", 1.0f, picture, "", true},
+        {"alpha 1, RGBA diffuse map", 1.0f, withAlpha, "", false},
+        {"alpha 1, alpha map", 1.0f, "", picture, false},
+        {"alpha 0.6", 0.6f, "", "", false},
+        {"alpha 0, RGBA diffuse map: drawn unblended", 0.0f, withAlpha, "", true},
+    };
+    for (const Case& c : cases) {
+        const Material material(glm::vec3(0.2f), glm::vec3(0.8f), glm::vec3(1.0f), 0.0f, c.alpha, "", c.diffuse, "",
+                                c.alphaMap, "");
+        EXPECT_EQ(material.opaque, c.opaque) << c.name;
+    }
+}
+
 TEST_F(MaterialTest, LampFlagFollowsAmbientAboveOne)
 {
     const std::pair<glm::vec3, int> cases[] = {

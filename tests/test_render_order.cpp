@@ -8,6 +8,7 @@
 #include "render/FrameCounter.h"
 #include "render/GlowRegions.h"
 #include "render/Material.h"
+#include "render/ObjLoader.h"
 #include "render/SceneQueue.h"
 #include "render/Shader.h"
 #include "test_game_fixture.h"
@@ -120,6 +121,55 @@ public:
     glm::mat4 model;
 };
 
+// Given meshes at a given place, drawn through the scene queue like Panel.
+class Placed : public Object3D {
+public:
+    Placed(std::shared_ptr<Shader> program, std::vector<Mesh> given, const glm::mat4& model) : model(model)
+    {
+        shader = std::move(program);
+        meshes = std::move(given);
+    }
+    Shape* buildShape(const char*) override { return nullptr; }
+    void draw(float) override { drawModel(shader, model, meshes); }
+
+    glm::mat4 model;
+};
+
+// A box of side 0.4 around its origin as an exporter writes it (corners split at the
+// hard edges), its +z face in the material "glass" (alpha 0.35) and the other five in
+// "walls" (alpha 1, so two-sided), read by the game's model loader.
+std::vector<Mesh> loadGlassBox(const std::string& directory)
+{
+    const MeshData box = closedBoxData(glm::vec3(0.0f), 0.4f);
+    std::string obj = "mtllib box.mtl\n";
+    for (size_t v = 0; v < box.positions.size(); ++v) {
+        const glm::vec3 p = box.positions[v], n = box.normals[v];
+        obj += "v " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + "\n";
+        obj += "vn " + std::to_string(n.x) + " " + std::to_string(n.y) + " " + std::to_string(n.z) + "\n";
+        obj += "vt " + std::to_string(box.uvs[v].x) + " " + std::to_string(box.uvs[v].y) + "\n";
+    }
+    auto faces = [&](bool glass) {
+        std::string text = glass ? "usemtl glass\n" : "usemtl walls\n";
+        for (size_t face = 0; face < 6; ++face) {
+            if ((box.normals[face * 4].z > 0.5f) != glass)
+                continue;
+            for (size_t t = 0; t < 6; t += 3) {
+                text += "f";
+                for (size_t c = 0; c < 3; ++c) {
+                    const std::string i = std::to_string(box.indices[face * 6 + t + c] + 1);
+                    text += " " + i + "/" + i + "/" + i;
+                }
+                text += "\n";
+            }
+        }
+        return text;
+    };
+    writeTextFile(directory + "box.obj", obj + faces(false) + faces(true));
+    writeTextFile(directory + "box.mtl", "newmtl walls\nKa 0.3 0.3 0.3\nKd 0.8 0.5 0.3\nKs 0.3 0.3 0.3\nNs 12\nd 1.0\n"
+                                         "newmtl glass\nKa 0.1 0.1 0.1\nKd 0.5 0.7 0.9\nKs 0.9 0.9 0.9\nNs 40\nd 0.35\n");
+    return loadObj((directory + "box.obj").c_str());
+}
+
 } // namespace
 
 TEST_F(RenderOrderTest, ClosedPartsKeepTheirInsideWhileTheEyeIsIn)
@@ -128,7 +178,7 @@ TEST_F(RenderOrderTest, ClosedPartsKeepTheirInsideWhileTheEyeIsIn)
     // inside walls are back faces, one ahead of it, seen from outside. The depth-first
     // pass culls back faces only where they cannot show; both passes draw alike.
     const MeshData data = closedBoxData(glm::vec3(0.0f), 0.3f);
-    const auto parts = std::make_shared<const ClosedParts>(findClosedParts({&data})[0]);
+    const auto parts = std::make_shared<const ClosedParts>(findClosedParts({&data}, {true})[0]);
     ASSERT_FALSE(parts->closed.empty());
     const auto sceneProgram = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/phong.frag");
     const auto material = std::make_shared<Material>(glm::vec3(0.6f), glm::vec3(0.7f, 0.5f, 0.3f), glm::vec3(0.9f),
@@ -155,6 +205,81 @@ TEST_F(RenderOrderTest, ClosedPartsKeepTheirInsideWhileTheEyeIsIn)
     EXPECT_FALSE(glGetError() != GL_NO_ERROR);
 }
 
+TEST_F(RenderOrderTest, AGlassBoxShowsItsInsideWallsThroughTheGlass)
+{
+    // A display case: a closed box whose front face is a see-through mesh of its own.
+    // Through the glass the eye sees the inside of the other walls, their back faces, so
+    // the box is not a closed part; listed glass first, the glass also hides the walls
+    // behind it in list order. Both mesh orders, seen from outside, both scene orders.
+    const std::string directory = makeTempDirectory();
+    std::vector<Mesh> meshes = loadGlassBox(directory);
+    std::filesystem::remove_all(directory);
+    ASSERT_EQ(meshes.size(), 2u);
+    for (const Mesh& mesh : meshes)
+        EXPECT_TRUE(mesh.closedParts->closed.empty()) << "a part with a see-through face is open";
+
+    const auto sceneProgram = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/phong.frag");
+    const glm::vec3 centre = camera->eyePosition() + camera->front * 1.0f;
+    // The box's +z face towards the eye, turned a little to show two inside walls.
+    const glm::mat4 model = glm::rotate(glm::rotate(glm::inverse(glm::lookAt(centre, centre + camera->front, camera->up)),
+                                                    0.5f, glm::vec3(0, 1, 0)),
+                                        0.3f, glm::vec3(1, 0, 0));
+    std::vector<Object3D*> level;
+    level.swap(objects);
+    for (int order = 0; order < 2; ++order) {
+        SCOPED_TRACE(meshes[0].material->opaque ? "walls listed first" : "glass listed first");
+        Placed box(sceneProgram, meshes, model);
+        objects = {&box};
+        const OrderAgreement agreement = compareOrders();
+        EXPECT_GT(agreement.lit, size_t(width) * height / 20) << "the box is in view and lit";
+        EXPECT_LE(agreement.worstSteps, 1.0f) << "worst difference, in allowed steps";
+        std::reverse(meshes.begin(), meshes.end());
+    }
+    objects.swap(level);
+    EXPECT_FALSE(glGetError() != GL_NO_ERROR);
+}
+
+TEST_F(RenderOrderTest, TheWaterHidesWhatIsListedAfterItAndBehindIt)
+{
+    // The flooded room from its door, as the README's picture shows it: the water and
+    // the work lamp listed after it. Then a crate on the flooded floor, under the water:
+    // listed after the water it is hidden (the water's depth is written first); listed
+    // before, it shows through. The depth-first pass draws what list order draws.
+    camera->controller->setFootPosition(glm::dvec3(5.0, 0.0, -3.0));
+    camera->yaw = -65.0f;
+    camera->pitch = -15.0f;
+    camera->updateVectors();
+    const OrderAgreement room = compareOrders();
+    EXPECT_GT(room.lit, size_t(width) * height / 10) << "the flooded room is in view";
+    EXPECT_LE(room.worstSteps, 1.0f) << "the flooded room, worst difference in allowed steps";
+    const std::vector<float> water = scenePixels(SceneOrder::ListOrder);
+
+    const MeshData data = closedBoxData(glm::vec3(0.0f), 0.3f);
+    const auto material = std::make_shared<Material>(glm::vec3(1.2f, 0.9f, 0.2f), glm::vec3(0.9f, 0.7f, 0.2f),
+                                                     glm::vec3(0.5f), 16.0f, 1.0f, "", "", "", "", "");
+    std::vector<Mesh> meshes;
+    meshes.emplace_back(data, material);
+    meshes.back().closedParts = std::make_shared<const ClosedParts>(findClosedParts({&data}, {true})[0]);
+    const auto sceneProgram = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/phong.frag");
+    Placed crate(sceneProgram, meshes,
+                 glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(6.4f, -0.29f, -5.6f)), 0.4f, glm::vec3(0, 1, 0)));
+    objects.push_back(&crate);
+    const OrderAgreement after = compareOrders();
+    EXPECT_LE(after.worstSteps, 1.0f) << "the crate listed after the water";
+    objects.pop_back();
+
+    objects.insert(objects.begin(), &crate);
+    const std::vector<float> seen = scenePixels(SceneOrder::ListOrder);
+    size_t changed = 0;
+    for (size_t i = 0; i < seen.size(); ++i)
+        changed += std::abs(seen[i] - water[i]) > 0.05f ? 1 : 0;
+    EXPECT_GT(changed, 200u) << "listed first, the crate shows through the water: it is in view";
+    const OrderAgreement before = compareOrders();
+    EXPECT_LE(before.worstSteps, 1.0f) << "the crate listed before the water";
+    objects.erase(objects.begin());
+    EXPECT_FALSE(glGetError() != GL_NO_ERROR);
+}
+
 TEST_F(RenderOrderTest, EachKindOfSurfaceDrawsAsTheGeneralProgramDrawsIt)
 {
     // Every combination of maps, lamp or not, and see-through or not: the depth-first
@@ -176,7 +301,10 @@ TEST_F(RenderOrderTest, EachKindOfSurfaceDrawsAsTheGeneralProgramDrawsIt)
             auto map = [&](int bit) { return (kind >> bit) & 1 ? picture : std::string(); };
             const glm::vec3 ambient = (kind & 32) != 0 ? glm::vec3(1.5f, 0.4f, 0.2f) : glm::vec3(0.6f);
             const float alpha = (kind & 64) != 0 ? 0.6f : 1.0f;
-            const std::string diffuse = (kind & 64) != 0 && (kind & 2) != 0 ? withAlpha : map(1);
+            // RGBA diffuse maps at alpha 0.6, and at alpha 1 where there is a specular map
+            // too: there the map's alpha alone makes the surface see-through.
+            const bool rgba = (kind & 2) != 0 && (kind & (64 | 4)) != 0;
+            const std::string diffuse = rgba ? withAlpha : map(1);
             auto material = std::make_shared<Material>(ambient, glm::vec3(0.7f, 0.5f, 0.3f), glm::vec3(0.9f), 24.0f,
                                                        alpha, map(0), diffuse, map(2), map(3), map(4));
             const float across = (float(kind - first) - 3.5f) * 0.3f;
@@ -359,6 +487,18 @@ TEST(GlowRegions, CoverEveryPixelWithinReachOfABrightOneInWholeTiles)
             area += r.width * r.height;
         }
         EXPECT_LE(area, 9 * glowTileSize * glowTileSize) << "the tile and its neighbours at most";
+    }
+
+    // An L-shaped group: three bright tiles side by side, one more under the first.
+    // The wide rows above and the narrow ones below start at the same column but are
+    // not the same run: every pixel near each bright one keeps its cover.
+    {
+        const std::vector<std::pair<int, int>> group = {{100, 100}, {150, 100}, {220, 100}, {100, 150}};
+        const std::vector<GlowRect> rects = regionsWith(group, one);
+        for (const auto& [bx, by] : group)
+            for (int y = std::max(0, by - reach); y <= std::min(height - 1, by + reach); ++y)
+                for (int x = std::max(0, bx - reach); x <= std::min(width - 1, bx + reach); ++x)
+                    ASSERT_TRUE(covers(rects, x, y)) << "near " << bx << "," << by << ": " << x << "," << y;
     }
 
     // A bright column down the middle: one rectangle, the rows merged.

@@ -180,6 +180,27 @@ TEST_F(ParticleTest, AStallMakesOnlyTheBurstsThatWouldStillBeAlive)
         EXPECT_GT(particle.life, 0.0f);
         EXPECT_LE(particle.life, 1.9f) << "aged by the time since its burst was due";
     }
+
+    // The same survivors would come from making every burst and dropping the dead ones;
+    // the work is what differs: only the bursts due within the last 2 s are made.
+    // (due, interval, lifetime factor, fewest, most)
+    struct Case {
+        double due;
+        float interval, lifetime;
+        int64_t fewest, most;
+    };
+    const Case cases[] = {
+        {133.0, 0.45f, 1.0f, 5, 6},          // the minute's stall above
+        {2.0, 0.45f, 1.0f, 2, 2},            // an ordinary long frame: both alive
+        {1e12, 0.001f, 1.0f, 2000, 2001},    // a burst every millisecond
+        {1e12, 0.45f, 1e6f, 10000, 10000},   // long lives: a full system's worth
+        {1e12, 0.45f, std::nanf(""), 1, 1},  // a nonsense factor: one burst
+    };
+    for (const Case& c : cases) {
+        const int64_t made = burstsStillAlive(c.due, c.interval, c.lifetime);
+        EXPECT_GE(made, c.fewest) << c.due << " due every " << c.interval << " s, lifetime " << c.lifetime;
+        EXPECT_LE(made, c.most) << c.due << " due every " << c.interval << " s, lifetime " << c.lifetime;
+    }
 }
 
 TEST_F(ParticleTest, UpdateRemovesEveryDeadNeighbourAndMovesSurvivorsOnce)

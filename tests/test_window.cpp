@@ -129,9 +129,9 @@ TEST(Window, FailuresEndWithTheirMessages)
 
 TEST(Window, VsyncSetsTheSwapIntervalBothWays)
 {
-    // Each value of the key, as the game reads it, and the interval the window's context
-    // then reports where the driver can say (Mesa under Xvfb offers no swap control, so
-    // there the interval asked for is what can be checked).
+    // Each value of the key, as the game reads it, the interval the window hands the
+    // window library, and the one the context then reports where the driver can say
+    // (Mesa under Xvfb offers no swap control).
     struct Case {
         const char* name;
         const char* lines; // added to [window]
@@ -152,15 +152,22 @@ TEST(Window, VsyncSetsTheSwapIntervalBothWays)
             if (chdir(dir.root.c_str()) != 0)
                 std::_Exit(3);
             loadSettings();
+            static int passed = -1;
+            windowSwapIntervalCall = [](int interval) {
+                passed = interval;
+                glfwSwapInterval(interval);
+            };
             GLFWwindow* window = createWindow();
             const int reported = swapIntervalOf(window);
-            std::printf("asked %d\nreported %s\n", swapInterval(),
+            std::printf("asked %d\npassed %d\nreported %s\n", swapInterval(), passed,
                         reported < 0 ? "unknown" : (reported == swapInterval() ? "same" : "other"));
             std::fflush(stdout);
             glfwTerminate();
         });
         EXPECT_EQ(r.exitCode, 0) << r.output << r.errors;
         EXPECT_EQ(r.output.substr(0, r.output.find('\n') + 1), "asked " + std::to_string(c.expected) + "\n");
+        EXPECT_NE(r.output.find("\npassed " + std::to_string(c.expected) + "\n"), std::string::npos)
+            << "given to the window library: " << r.output;
         EXPECT_EQ(r.output.find("reported other"), std::string::npos) << r.output;
     }
 }
