@@ -42,6 +42,8 @@ float sceneScale()
 SceneOrder sceneOrder = SceneOrder::DepthFirst;
 // The depth-only program of the scene pass: the lit program's vertex stage, no shading.
 std::shared_ptr<Shader> depthShader;
+// Scales the finished composite up onto the window when the scene is smaller.
+std::shared_ptr<Shader> upscaleShader;
 
 // The frames-per-second line of [graphics] show_fps, made when first shown.
 struct FpsDisplay {
@@ -284,6 +286,7 @@ void createBloomBuffers()
     releaseBloomBuffers();
     brightReadBackIsCheap = rendererIsSoftware();
     depthShader = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/depth.frag");
+    upscaleShader = std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/upscale.frag");
 
     glGenFramebuffers(1, &targets.sceneFramebuffer);
     glGenTextures(2, targets.sceneColorBuffers);
@@ -310,6 +313,7 @@ void releaseBloomBuffers()
     targets = FrameTargets{};
     quad = ScreenQuad{};
     releaseProgram(depthShader);
+    releaseProgram(upscaleShader);
     releaseScenePrograms();
     releaseProgram(fps.shader);
     fps.text.reset();
@@ -422,17 +426,22 @@ void renderComposite()
     bloomShader->setUniform(1, "bloomBlur");
     bloomShader->setUniform(bloomEnabled ? 1 : 0, "bloom");
     renderScreenQuad();
+    if (scaledUp) {
+        // A quad, not a blit: the window is multisampled, and no blit may write to that.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, windowWidth, windowHeight);
+        glUseProgram(upscaleShader->programId);
+        upscaleShader->setUniform("projectionMatrix", screenProjection());
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, targets.compositeColorBuffer);
+        upscaleShader->setUniform(0, "image");
+        renderScreenQuad();
+        glUseProgram(bloomShader->programId);
+        glActiveTexture(GL_TEXTURE1);
+    }
     glEnable(GL_DEPTH_TEST);
     if (blending)
         glEnable(GL_BLEND);
-    if (scaledUp) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, targets.compositeFramebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, targets.sceneWidth, targets.sceneHeight, 0, 0, windowWidth, windowHeight,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, windowWidth, windowHeight);
-    }
 }
 
 void renderFrame(const CameraMatrices& camera, FrameBudget* budget)

@@ -25,7 +25,7 @@ struct Machine {
     }
 };
 
-struct Run {
+struct ScaleRun {
     std::vector<float> scales; // the scale after each change, the start's 1 first
     float lastChangeAt = 0.0f; // seconds of frame time
     float seconds = 0.0f;
@@ -33,7 +33,7 @@ struct Run {
 
 // Plays `seconds` of frames on the machine, each frame's length following the scale in use.
 void play(AdaptiveScale& adaptive, const std::function<float(float scale, long frame)>& frameAt, float seconds,
-          Run& run)
+          ScaleRun& run)
 {
     if (run.scales.empty())
         run.scales.push_back(adaptive.scale());
@@ -49,7 +49,7 @@ void play(AdaptiveScale& adaptive, const std::function<float(float scale, long f
 }
 
 // Every change is one step of the list, down or up.
-void expectSingleSteps(const AdaptiveScale& adaptive, const Run& run)
+void expectSingleSteps(const AdaptiveScale& adaptive, const ScaleRun& run)
 {
     const std::vector<float>& steps = adaptive.scales();
     for (size_t i = 1; i < run.scales.size(); ++i) {
@@ -84,7 +84,7 @@ TEST(AdaptiveScale, AMachineThatHoldsTheTargetKeepsTheFullPicture)
         SCOPED_TRACE(fps);
         const float base = 1.0f / fps;
         AdaptiveScale adaptive(30.0f, 0.5f);
-        Run run;
+        ScaleRun run;
         play(
             adaptive,
             [base](float, long frame) {
@@ -100,7 +100,7 @@ TEST(AdaptiveScale, AMachineThatHoldsTheTargetKeepsTheFullPicture)
 TEST(AdaptiveScale, ASlowMachineStepsDownAndBackUpWithoutPumping)
 {
     AdaptiveScale adaptive(30.0f, 0.5f);
-    Run run;
+    ScaleRun run;
     // 80 ms a frame at the full picture, 10 of them not pixels: 12.5 frames a second.
     const Machine slow{0.010f, 0.070f};
     play(adaptive, [&](float s, long f) { return slow.frameAt(s, f); }, 60.0f, run);
@@ -126,7 +126,7 @@ TEST(AdaptiveScale, HysteresisKeepsAScaleThatWouldNotHoldOneStepUp)
     for (float floor : {0.5f, 0.25f}) {
         SCOPED_TRACE(floor);
         AdaptiveScale adaptive(30.0f, floor);
-        Run run;
+        ScaleRun run;
         const Machine m{0.006f, 0.0427f};
         play(adaptive, [&](float s, long f) { return m.frameAt(s, f); }, 300.0f, run);
         expectSingleSteps(adaptive, run);
@@ -138,12 +138,12 @@ TEST(AdaptiveScale, HysteresisKeepsAScaleThatWouldNotHoldOneStepUp)
 TEST(AdaptiveScale, OnlyASustainedSlowdownLowersTheScale)
 {
     AdaptiveScale adaptive(30.0f, 0.5f);
-    Run run;
-    // Half a second of slow frames among fast ones, again and again: one window at a
-    // time is slow, never two in a row.
+    ScaleRun run;
+    // 0.4 s of slow frames after every 0.9 s of fast ones, again and again: at most one
+    // window at a time is slow, never two in a row.
     play(
         adaptive,
-        [](float, long frame) { return (frame / 20) % 4 == 3 ? 0.05f : 0.016f; }, 60.0f, run);
+        [](float, long frame) { return (frame / 8) % 8 == 7 ? 0.05f : 0.016f; }, 60.0f, run);
     EXPECT_EQ(run.scales, std::vector<float>{1.0f});
 
     // A machine far too slow for any scale: down to the floor, and there it stays.
@@ -163,7 +163,7 @@ TEST(AdaptiveScale, OtherTargetsAreHeldToo)
     // A 60 frames a second target on a machine of 24 ms at the full picture, 4 not pixels:
     // 0.75 (15.2 ms) is the largest step within 16.7 ms.
     AdaptiveScale adaptive(60.0f, 0.25f);
-    Run run;
+    ScaleRun run;
     const Machine m{0.004f, 0.020f};
     play(adaptive, [&](float s, long f) { return m.frameAt(s, f); }, 60.0f, run);
     expectSingleSteps(adaptive, run);

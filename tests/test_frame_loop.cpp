@@ -6,6 +6,7 @@
 #include "render/Shader.h"
 #include "test_game_fixture.h"
 #include "world/Door3D.h"
+#include "world/NoCollision3D.h"
 
 #include <glm/trigonometric.hpp>
 
