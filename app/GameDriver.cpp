@@ -1,5 +1,6 @@
 #include "app/GameDriver.h"
 
+#include "app/FrameBudget.h"
 #include "app/Game.h"
 #include "app/Globals.h"
 #include "app/Physics.h"
@@ -10,6 +11,8 @@
 #include "player/Gui.h"
 #include "player/Interaction.h"
 #include "render/FrameComposer.h"
+#include "render/SceneQueue.h"
+#include "world/Object3D.h"
 
 #include <AL/al.h>
 #include <AL/alut.h>
@@ -48,6 +51,27 @@ private:
     bool running;
 };
 
+// One frame drawn and never shown, at the end of loading while the start picture is still
+// up, with every hidden object shown for it. A software renderer (llvmpipe) compiles each
+// program's machine code for the state it is drawn in at its first draw; drawn here, that
+// costs the first frames of play nothing. Nothing moves: the frame time is 0.
+void drawUnseenFrame()
+{
+    std::vector<Object3D*> shown;
+    for (Object3D* object : objects)
+        if (!object->visible) {
+            object->visible = true;
+            shown.push_back(object);
+        }
+    const float frameTime = deltaTime;
+    deltaTime = 0.0f;
+    renderFrame();
+    glFinish();
+    deltaTime = frameTime;
+    for (Object3D* object : shown)
+        object->visible = false;
+}
+
 } // namespace
 
 int GameDriver::start(int argc, char** argv, const std::function<void(Settings&)>& adjust)
@@ -79,22 +103,29 @@ int GameDriver::start(int argc, char** argv, const std::function<void(Settings&)
 
     firstFrame = true;
     physicsClock = FixedStepClock(1.0f / static_cast<float>(settings.refreshRate));
+    sceneScale = AdaptiveScale(settings.targetFps, settings.renderScaleFloor);
+    setAdaptiveSceneScale(sceneScale.scale());
     return 0;
 }
 
 void GameDriver::runPass(FrameInput& input, const std::string& positionsPath)
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (budget != nullptr)
+        budget->beginFrame();
 
+    // Later passes need no clear of the window: the composite writes every pixel.
     if (firstFrame) {
         // The start picture stays on screen while the level loads; no events are
-        // polled meanwhile.
+        // polled meanwhile. Every program the level can need is made behind it.
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         gui->showStartScreen = true;
         gui->draw(settings.brightness);
         glfwSwapBuffers(window);
         buildScene(positionsPath);
         createBloomBuffers();
+        prepareScenePrograms();
         gui->showStartScreen = false;
+        drawUnseenFrame();
         firstFrame = false;
         input.loadingEnded();
     }
@@ -106,8 +137,13 @@ void GameDriver::runPass(FrameInput& input, const std::string& positionsPath)
     // bodies' catch-up is capped (FixedStepClock).
     deltaTime = input.frameTime();
     gameTime += deltaTime;
+    // With render_scale = auto the frame times so far choose this frame's scale.
+    if (settings.adaptiveScale() && sceneScale.addFrame(deltaTime))
+        setAdaptiveSceneScale(sceneScale.scale());
 
     glfwPollEvents();
+    if (budget != nullptr)
+        budget->mark(FrameStep::Events);
 
     // Walking and the aiming ray only in frames with a movement key held; Shift is
     // read only then.
@@ -118,15 +154,21 @@ void GameDriver::runPass(FrameInput& input, const std::string& positionsPath)
     }
 
     updatePlayer();
-    renderFrame();
+    if (budget != nullptr)
+        budget->mark(FrameStep::Logic);
+    renderFrame(budget);
     if (frameDrawn)
         frameDrawn();
     glfwSwapBuffers(window);
+    if (budget != nullptr)
+        budget->mark(FrameStep::Present);
 
     for (int steps = physicsClock.advance(deltaTime); steps > 0; --steps) {
         scene->step(physicsClock.step);
         ++physicsSteps;
     }
+    if (budget != nullptr)
+        budget->mark(FrameStep::Physics);
 
     if (glGetError() != GL_NO_ERROR) {
         std::fputs("GL ERROR DETECTED!!!\n", stdout);
@@ -134,6 +176,8 @@ void GameDriver::runPass(FrameInput& input, const std::string& positionsPath)
         glErrorReported = true;
     }
     ++passes;
+    if (budget != nullptr)
+        budget->endFrame();
 }
 
 void GameDriver::firstPass(const std::string& positionsPath)

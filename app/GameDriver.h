@@ -12,10 +12,12 @@
 
 #include "app/FixedStep.h"
 #include "level/LevelReader.h"
+#include "render/AdaptiveScale.h"
 
 #include <functional>
 #include <string>
 
+class FrameBudget;
 struct GLFWwindow;
 struct Settings;
 
@@ -86,6 +88,10 @@ public:
     // Called in every pass once the frame is drawn and before it is swapped, when the
     // back buffer holds exactly this frame: tests and tools read pixels here.
     std::function<void()> frameDrawn;
+    // With render_scale = auto: the scale the frame times choose, fed every pass.
+    AdaptiveScale sceneScale{30.0f, 0.5f};
+    // When set, every pass is timed step by step into it (app/FrameBudget.h).
+    FrameBudget* budget = nullptr;
 };
 
 // Held keys of the real loop: the window's keyboard and GLFW's clock.

@@ -46,8 +46,14 @@ Settings readSettingsFile(const std::string& path)
     result.invertY = reader.GetBoolean("controls", "invert_y", defaults.invertY);
     const float volume = static_cast<float>(reader.GetReal("audio", "volume", defaults.volume));
     result.volume = volume >= 0.0f && volume <= 1.0f ? volume : defaults.volume;
+    // A number is a fixed scale; "auto", and anything unreadable, the scale that follows
+    // the frame time.
     const float renderScale = static_cast<float>(reader.GetReal("graphics", "render_scale", defaults.renderScale));
-    result.renderScale = renderScale >= minRenderScale && renderScale <= 1.0f ? renderScale : defaults.renderScale;
+    result.renderScale = renderScale >= minRenderScale && renderScale <= 1.0f ? renderScale : autoRenderScale;
+    const float targetFps = static_cast<float>(reader.GetReal("graphics", "target_fps", defaults.targetFps));
+    result.targetFps = targetFps > 0.0f && targetFps <= maxTargetFps ? targetFps : defaults.targetFps;
+    const float floor = static_cast<float>(reader.GetReal("graphics", "render_scale_floor", defaults.renderScaleFloor));
+    result.renderScaleFloor = floor >= minRenderScale && floor <= 1.0f ? floor : defaults.renderScaleFloor;
     const float glowScale = static_cast<float>(reader.GetReal("graphics", "glow_scale", defaults.glowScale));
     result.glowScale = glowScale >= minGlowScale && glowScale <= 1.0f ? glowScale : defaults.glowScale;
     result.showFps = reader.GetBoolean("graphics", "show_fps", defaults.showFps);

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+// render_scale = auto is stored as this scale, which no number in the file can give.
+constexpr float autoRenderScale = 0.0f;
+
 struct Settings {
     uint32_t width = 1280;
     uint32_t height = 720;
@@ -18,10 +21,17 @@ struct Settings {
     bool invertY = false;          // [controls] invert_y: moving the mouse up looks down
     float volume = 1.0f;           // [audio] volume: the listener's gain, 0 (silent) to 1
 
-    // [graphics]: cheaper frames for slow machines; the defaults draw the full picture.
-    float renderScale = 1.0f; // the scene and its glow drawn at this fraction of the window
-    float glowScale = 1.0f;   // the glow's blur at this fraction of the scene's resolution
-    bool showFps = false;     // frames per second on the HUD
+    // [graphics]: cheaper frames for slow machines. The scene and its glow drawn at this
+    // fraction of the window; autoRenderScale (the default, "auto") lets the frame time
+    // choose it (render/AdaptiveScale.h), the full picture wherever the machine keeps up.
+    float renderScale = autoRenderScale;
+    float glowScale = 1.0f; // the glow's blur at this fraction of the scene's resolution
+    bool showFps = false;   // frames per second on the HUD
+    // With render_scale = auto: the frame rate to hold, and the smallest scale to take.
+    float targetFps = 30.0f;
+    float renderScaleFloor = 0.5f;
+
+    bool adaptiveScale() const { return renderScale == autoRenderScale; }
 };
 
 extern Settings settings;
@@ -37,6 +47,7 @@ constexpr float maxMouseSensitivity = 10.0f;
 // The smallest render and glow scales; below them the picture is mush.
 constexpr float minRenderScale = 0.25f;
 constexpr float minGlowScale = 0.25f;
+constexpr float maxTargetFps = 1000.0f;
 
 // Reads "assets/settings.ini" into the global record; anything missing or unusable
 // silently keeps its default.

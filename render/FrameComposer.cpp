@@ -1,6 +1,7 @@
 #include "render/FrameComposer.h"
 
 #include "app/Fatal.h"
+#include "app/FrameBudget.h"
 #include "app/Globals.h"
 #include "player/Camera.h"
 #include "player/Gui.h"
@@ -31,13 +32,23 @@ struct ScreenQuad {
 
 FrameTargets targets;
 ScreenQuad quad;
+// The scale render_scale = auto has chosen; a fixed render_scale overrides it.
+float adaptiveSceneScale = 1.0f;
+
+float sceneScale()
+{
+    return settings.adaptiveScale() ? adaptiveSceneScale : settings.renderScale;
+}
 SceneOrder sceneOrder = SceneOrder::DepthFirst;
 // The depth-only program of the scene pass: the lit program's vertex stage, no shading.
 std::shared_ptr<Shader> depthShader;
+// Scales the finished composite up onto the window when the scene is smaller.
+std::shared_ptr<Shader> upscaleShader;
 
 // The frames-per-second line of [graphics] show_fps, made when first shown.
 struct FpsDisplay {
     FrameCounter counter;
+    float scaleShown = -1.0f;
     std::unique_ptr<GuiText> text;
     std::shared_ptr<Shader> shader;
 };
@@ -119,19 +130,29 @@ void releaseProgram(std::shared_ptr<Shader>& shader)
     shader.reset();
 }
 
-// In the HUD's lower left corner, the size of the battery count.
-void drawFrameRate(float brightness)
+// Made while the level loads, so that switching the counter on costs the first frames
+// nothing.
+void prepareFrameRate()
 {
     const float w = static_cast<float>(settings.width);
     const float h = static_cast<float>(settings.height);
-    if (fps.text == nullptr) {
-        fps.shader = std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/guiText.frag");
-        fps.text = std::make_unique<GuiText>(static_cast<int>(settings.width), static_cast<int>(settings.height),
-                                             "assets/gui/Roboto-Regular.ttf", fps.counter.text(), 0.015f * w,
-                                             0.03f * h, 0.3f * w / 1920.0f, 0.9f);
+    fps.shader = std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/guiText.frag");
+    fps.text = std::make_unique<GuiText>(static_cast<int>(settings.width), static_cast<int>(settings.height),
+                                         "assets/gui/Roboto-Regular.ttf", fps.counter.text(), 0.015f * w, 0.03f * h,
+                                         0.3f * w / 1920.0f, 0.9f);
+    fps.scaleShown = -1.0f;
+}
+
+// In the HUD's lower left corner, the size of the battery count.
+void drawFrameRate(float brightness)
+{
+    if (fps.text == nullptr)
+        prepareFrameRate();
+    const float scale = sceneScale();
+    if (fps.counter.addFrame(deltaTime) || scale != fps.scaleShown) {
+        fps.text->setText(frameRateLine(fps.counter, scale));
+        fps.scaleShown = scale;
     }
-    if (fps.counter.addFrame(deltaTime))
-        fps.text->setText(fps.counter.text());
     fps.text->draw(fps.shader, brightness);
 }
 
@@ -203,44 +224,78 @@ bool rendererIsSoftware()
     return false;
 }
 
-} // namespace
 
-void createBloomBuffers()
+void releaseCompositeTarget()
 {
-    releaseBloomBuffers();
-    brightReadBackIsCheap = rendererIsSoftware();
-    targets.sceneWidth = scaled(static_cast<GLsizei>(settings.width), settings.renderScale);
-    targets.sceneHeight = scaled(static_cast<GLsizei>(settings.height), settings.renderScale);
+    glDeleteFramebuffers(1, &targets.compositeFramebuffer);
+    glDeleteTextures(1, &targets.compositeColorBuffer);
+    targets.compositeFramebuffer = 0;
+    targets.compositeColorBuffer = 0;
+}
+
+// Gives the targets the sizes of the window and the scales now in use; the names stay.
+void allocateTargets()
+{
+    targets.sceneWidth = scaled(static_cast<GLsizei>(settings.width), sceneScale());
+    targets.sceneHeight = scaled(static_cast<GLsizei>(settings.height), sceneScale());
     targets.glowWidth = scaled(targets.sceneWidth, settings.glowScale);
     targets.glowHeight = scaled(targets.sceneHeight, settings.glowScale);
-    depthShader = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/depth.frag");
 
-    glGenFramebuffers(1, &targets.sceneFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, targets.sceneFramebuffer);
-    glGenTextures(2, targets.sceneColorBuffers);
     for (GLenum i = 0; i < 2; ++i) {
         allocateColorTarget(targets.sceneColorBuffers[i], targets.sceneWidth, targets.sceneHeight);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, targets.sceneColorBuffers[i],
                                0);
     }
-    glGenRenderbuffers(1, &targets.sceneDepthBuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, targets.sceneDepthBuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, targets.sceneWidth, targets.sceneHeight);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targets.sceneDepthBuffer);
     const GLenum attachments[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
     glDrawBuffers(2, attachments);
     requireComplete();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
-    glGenFramebuffers(2, targets.pingpongFramebuffers);
-    glGenTextures(2, targets.pingpongColorBuffers);
     for (int i = 0; i < 2; ++i) {
         glBindFramebuffer(GL_FRAMEBUFFER, targets.pingpongFramebuffers[i]);
         allocateColorTarget(targets.pingpongColorBuffers[i], targets.glowWidth, targets.glowHeight);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets.pingpongColorBuffers[i], 0);
         requireComplete();
     }
+
+    releaseCompositeTarget();
+    if (targets.sceneWidth != static_cast<GLsizei>(settings.width) ||
+        targets.sceneHeight != static_cast<GLsizei>(settings.height)) {
+        // The composite's output is the window's: eight bits a channel, mapped already.
+        glGenFramebuffers(1, &targets.compositeFramebuffer);
+        glGenTextures(1, &targets.compositeColorBuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, targets.compositeFramebuffer);
+        glBindTexture(GL_TEXTURE_2D, targets.compositeColorBuffer);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, targets.sceneWidth, targets.sceneHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets.compositeColorBuffer, 0);
+        requireComplete();
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+} // namespace
+
+void createBloomBuffers()
+{
+    releaseBloomBuffers();
+    brightReadBackIsCheap = rendererIsSoftware();
+    depthShader = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/depth.frag");
+    upscaleShader = std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/upscale.frag");
+
+    glGenFramebuffers(1, &targets.sceneFramebuffer);
+    glGenTextures(2, targets.sceneColorBuffers);
+    glGenRenderbuffers(1, &targets.sceneDepthBuffer);
+    glGenFramebuffers(2, targets.pingpongFramebuffers);
+    glGenTextures(2, targets.pingpongColorBuffers);
+    allocateTargets();
+    if (settings.showFps)
+        prepareFrameRate();
 }
 
 void releaseBloomBuffers()
@@ -251,15 +306,31 @@ void releaseBloomBuffers()
     glDeleteTextures(2, targets.sceneColorBuffers);
     glDeleteTextures(2, targets.pingpongColorBuffers);
     glDeleteRenderbuffers(1, &targets.sceneDepthBuffer);
+    releaseCompositeTarget();
     glDeleteVertexArrays(1, &quad.vao);
     glDeleteBuffers(1, &quad.positionBuffer);
     glDeleteBuffers(1, &quad.uvBuffer);
     targets = FrameTargets{};
     quad = ScreenQuad{};
     releaseProgram(depthShader);
+    releaseProgram(upscaleShader);
     releaseScenePrograms();
     releaseProgram(fps.shader);
     fps.text.reset();
+}
+
+void setAdaptiveSceneScale(float scale)
+{
+    if (scale == adaptiveSceneScale)
+        return;
+    adaptiveSceneScale = scale;
+    if (settings.adaptiveScale() && targets.sceneFramebuffer != 0)
+        allocateTargets();
+}
+
+float sceneScaleInUse()
+{
+    return sceneScale();
 }
 
 void setSceneOrder(SceneOrder order)
@@ -332,9 +403,19 @@ void renderBlurPasses()
 
 void renderComposite()
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, static_cast<GLsizei>(settings.width), static_cast<GLsizei>(settings.height));
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const GLsizei windowWidth = static_cast<GLsizei>(settings.width);
+    const GLsizei windowHeight = static_cast<GLsizei>(settings.height);
+    const bool scaledUp = targets.compositeFramebuffer != 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, scaledUp ? targets.compositeFramebuffer : 0);
+    if (scaledUp)
+        glViewport(0, 0, targets.sceneWidth, targets.sceneHeight);
+    else
+        glViewport(0, 0, windowWidth, windowHeight);
+    // The quad writes every pixel, whatever was there, and nothing reads the window's
+    // depth (the HUD draws without it): no clear is needed.
+    const GLboolean blending = glIsEnabled(GL_BLEND);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
     glUseProgram(bloomShader->programId);
     bloomShader->setUniform("projectionMatrix", screenProjection());
     glActiveTexture(GL_TEXTURE0);
@@ -345,22 +426,46 @@ void renderComposite()
     bloomShader->setUniform(1, "bloomBlur");
     bloomShader->setUniform(bloomEnabled ? 1 : 0, "bloom");
     renderScreenQuad();
+    if (scaledUp) {
+        // A quad, not a blit: the window is multisampled, and no blit may write to that.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, windowWidth, windowHeight);
+        glUseProgram(upscaleShader->programId);
+        upscaleShader->setUniform("projectionMatrix", screenProjection());
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, targets.compositeColorBuffer);
+        upscaleShader->setUniform(0, "image");
+        renderScreenQuad();
+        glUseProgram(bloomShader->programId);
+        glActiveTexture(GL_TEXTURE1);
+    }
+    glEnable(GL_DEPTH_TEST);
+    if (blending)
+        glEnable(GL_BLEND);
 }
 
-void renderFrame(const CameraMatrices& camera)
+void renderFrame(const CameraMatrices& camera, FrameBudget* budget)
 {
     renderScenePass(camera);
+    if (budget != nullptr)
+        budget->mark(FrameStep::Scene);
     renderBlurPasses();
+    if (budget != nullptr)
+        budget->mark(FrameStep::Blur);
     renderComposite();
+    if (budget != nullptr)
+        budget->mark(FrameStep::Composite);
     // The HUD is the frame's last drawing step, over the composite.
     if (gui != nullptr) {
         gui->draw(settings.brightness);
         if (settings.showFps)
             drawFrameRate(settings.brightness);
     }
+    if (budget != nullptr)
+        budget->mark(FrameStep::Hud);
 }
 
-void renderFrame()
+void renderFrame(FrameBudget* budget)
 {
-    renderFrame(camera->matrices());
+    renderFrame(camera->matrices(), budget);
 }

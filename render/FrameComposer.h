@@ -10,14 +10,18 @@
 #include <GL/glew.h>
 
 // The off-screen targets. Zero until createBloomBuffers. The scene targets have the
-// window's size times settings.renderScale, the blur targets the scene's size times
-// settings.glowScale; both scales are 1 by default.
+// window's size times the scene scale in use (sceneScaleInUse), the blur targets the
+// scene's size times settings.glowScale.
 struct FrameTargets {
     GLuint sceneFramebuffer = 0;
     GLuint sceneColorBuffers[2] = {0, 0}; // [0] colour, [1] the part that glows
     GLuint sceneDepthBuffer = 0;
     GLuint pingpongFramebuffers[2] = {0, 0};
     GLuint pingpongColorBuffers[2] = {0, 0}; // the blur passes alternate between them
+    // Only while the scene is smaller than the window: the composite at the scene's size,
+    // scaled up onto the window afterwards.
+    GLuint compositeFramebuffer = 0;
+    GLuint compositeColorBuffer = 0;
     GLsizei sceneWidth = 0;
     GLsizei sceneHeight = 0;
     GLsizei glowWidth = 0;
@@ -42,6 +46,15 @@ void createBloomBuffers();
 // Deletes the targets and the quad; call while the context still exists.
 void releaseBloomBuffers();
 
+// The scale chosen for render_scale = auto (1 until set). When the targets exist and the
+// setting is auto, they take the new size at once (the next frame draws at it); a fixed
+// render_scale ignores it.
+void setAdaptiveSceneScale(float scale);
+
+// The scale the scene targets are made at: settings.renderScale when it is a number,
+// else the adaptive one.
+float sceneScaleInUse();
+
 const FrameTargets& frameTargets();
 
 // The share of the glow targets the last blur passes ran over, 0 to 1.
@@ -50,14 +63,16 @@ double glowShareDrawn();
 // The window-sized quad, drawn with whatever program and textures are bound.
 void renderScreenQuad();
 
+class FrameBudget;
+
 // The game's frame, seen through the global camera, with the HUD (the global gui) on
-// top; the caller swaps buffers afterwards.
-void renderFrame();
+// top; the caller swaps buffers afterwards. A budget, when given, times each stage.
+void renderFrame(FrameBudget* budget = nullptr);
 
 // One whole frame into the default framebuffer: the three stages below in order, then
 // the HUD when the gui exists. The camera is what the lit objects and the particle
 // billboards are seen through.
-void renderFrame(const CameraMatrices& camera);
+void renderFrame(const CameraMatrices& camera, FrameBudget* budget = nullptr);
 
 // Every object, then every particle system, into the scene targets, at their size.
 void renderScenePass(const CameraMatrices& camera);
@@ -65,7 +80,9 @@ void renderScenePass(const CameraMatrices& camera);
 // The blur passes over the glowing part; the last one writes pingpongColorBuffers[0].
 void renderBlurPasses();
 
-// Scene colour plus (when bloomEnabled) the blurred glow into the default framebuffer,
-// scaled up to the whole window when the targets are smaller.
+// Scene colour plus (when bloomEnabled) the blurred glow into the default framebuffer.
+// When the targets are smaller than the window, the composite is drawn at their size and
+// then scaled up onto the whole window with a linear filter, so that its cost follows
+// the scale too.
 // Leaves the composite program current and texture unit 1 active.
 void renderComposite();

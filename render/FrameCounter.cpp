@@ -22,3 +22,10 @@ bool FrameCounter::addFrame(float seconds)
     elapsed = 0.0f;
     return true;
 }
+
+std::string frameRateLine(const FrameCounter& counter, float scale)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", static_cast<double>(scale));
+    return counter.text() + " at scale " + text;
+}

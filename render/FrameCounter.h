@@ -1,7 +1,8 @@
 #pragma once
 
 // The frame counter a player switches on with [graphics] show_fps to tune the settings:
-// frames per second over the last half second of frame time, as the text the HUD shows.
+// frames per second over the last half second of frame time, and the scene scale in use,
+// as the text the HUD shows.
 // Pure arithmetic on the frame times it is given, so any frame rate can be tested.
 
 #include <string>
@@ -24,3 +25,7 @@ private:
     float rate = 0.0f;
     std::string label = "-- fps";
 };
+
+// The HUD's line: the counter's text and the scene scale, "24 fps at scale 0.75"; the
+// scale with up to three decimals, "1" for the full picture.
+std::string frameRateLine(const FrameCounter& counter, float scale);

@@ -59,7 +59,15 @@ struct FrameFamily {
 };
 std::vector<FrameFamily> frameFamilies;
 
-SurfaceProgram& findOrMake(const Shader& family, unsigned kind)
+// A family by what its programs are made from: no program name, so that a note made
+// in one context never names an object of another.
+struct FamilySource {
+    std::string vertexPath;
+    std::string fragmentPath;
+    std::string fragmentDefines;
+};
+
+SurfaceProgram& findOrMake(const FamilySource& family, unsigned kind)
 {
     const std::string defines = family.fragmentDefines + kindDefines(kind);
     for (const std::unique_ptr<SurfaceProgram>& candidate : surfacePrograms) {
@@ -74,6 +82,18 @@ SurfaceProgram& findOrMake(const Shader& family, unsigned kind)
     surfacePrograms.push_back(std::move(made));
     return *surfacePrograms.back();
 }
+
+SurfaceProgram& findOrMake(const Shader& family, unsigned kind)
+{
+    return findOrMake(FamilySource{family.vertexPath, family.fragmentPath, family.fragmentDefines}, kind);
+}
+
+// The surfaces the loaded models will ask for, until prepareScenePrograms makes them.
+struct NotedSurface {
+    FamilySource family;
+    unsigned kind;
+};
+std::vector<NotedSurface> notedSurfaces;
 
 // The family's program for the material's surface, made current, with this frame's
 // camera uniforms.
@@ -271,4 +291,27 @@ void releaseScenePrograms()
 size_t queuedMeshCount()
 {
     return queue.size();
+}
+
+void noteSceneMeshes(const Shader& family, const std::vector<Mesh>& meshes)
+{
+    for (const Mesh& mesh : meshes) {
+        if (mesh.material == nullptr)
+            continue;
+        const unsigned kind = surfaceKind(*mesh.material);
+        bool known = false;
+        for (const NotedSurface& noted : notedSurfaces)
+            known = known || (noted.kind == kind && noted.family.vertexPath == family.vertexPath &&
+                              noted.family.fragmentPath == family.fragmentPath &&
+                              noted.family.fragmentDefines == family.fragmentDefines);
+        if (!known)
+            notedSurfaces.push_back({{family.vertexPath, family.fragmentPath, family.fragmentDefines}, kind});
+    }
+}
+
+void prepareScenePrograms()
+{
+    for (const NotedSurface& noted : notedSurfaces)
+        findOrMake(noted.family, noted.kind);
+    notedSurfaces.clear();
 }

@@ -61,3 +61,10 @@ size_t queuedMeshCount();
 // Deletes the programs the lit steps made for each kind of surface; call while their
 // context still exists (or after it is gone: then they are only forgotten).
 void releaseScenePrograms();
+
+// Loading. Every model placed in the level notes its meshes with the family it is drawn
+// with (objects hidden until later included); prepareScenePrograms then makes the
+// program of every surface kind noted, so that no frame has to compile one. Needs the
+// GL context; forgets the notes.
+void noteSceneMeshes(const Shader& family, const std::vector<Mesh>& meshes);
+void prepareScenePrograms();

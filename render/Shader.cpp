@@ -32,7 +32,14 @@ std::string withDefines(std::string source, const std::string& defines)
     return source.insert(lineEnd + 1, defines + "\n");
 }
 
+long programsBuilt = 0;
+
 } // namespace
+
+long shaderProgramsBuilt()
+{
+    return programsBuilt;
+}
 
 GLuint compileShader(const std::string& path, GLenum type, const std::string& defines)
 {
@@ -80,6 +87,7 @@ void Shader::buildProgram()
     const GLuint fragment = compileShader(fragmentPath, GL_FRAGMENT_SHADER, fragmentDefines);
 
     programId = glCreateProgram();
+    ++programsBuilt;
     if (programId == 0)
         fatalError("Failed to create shader program.");
 

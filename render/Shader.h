@@ -44,3 +44,6 @@ private:
 // Reads a whole GLSL file; ends the process if it cannot be opened.
 std::string readShaderFile(const std::string& path);
 GLuint compileShader(const std::string& path, GLenum type, const std::string& defines = {});
+
+// Programs built in this process so far: the frames after loading should add none.
+long shaderProgramsBuilt();

@@ -48,6 +48,9 @@ protected:
                                   s.width = unsigned(windowWidth);
                                   s.height = unsigned(windowHeight);
                                   s.fullscreen = false;
+                                  // Injected frame times are no measure of this
+                                  // machine: the pictures are the full ones.
+                                  s.renderScale = 1.0f;
                               }),
                   0);
         step = game->physicsClock.step;

@@ -130,41 +130,68 @@ TEST(Settings, ShippedFileStatesTheDefaultsAndIsTheFileRead)
 
 TEST(Settings, GraphicsKeysForSlowMachines)
 {
+    // A render_scale of 0 stands for auto: the scale that follows the frame time.
+    constexpr float automatic = 0.0f;
     struct GraphicsCase {
         const char* name;
         const char* file;
         float renderScale;
         float glowScale;
         bool showFps;
+        float targetFps;
+        float floor;
     };
     const GraphicsCase cases[] = {
-        {"missing section", "[window]\nwidth = 800\n", 1.0f, 1.0f, false},
-        {"every key", "[graphics]\nrender_scale = 0.5\nglow_scale = 0.25\nshow_fps = yes\n", 0.5f, 0.25f, true},
-        {"smallest and largest scales kept", "[graphics]\nrender_scale = 0.25\nglow_scale = 1\n", 0.25f, 1.0f, false},
-        {"scales out of range", "[graphics]\nrender_scale = 0.2\nglow_scale = 1.5\n", 1.0f, 1.0f, false},
-        {"each scale judged by its own value", "[graphics]\nrender_scale = 0.5\nglow_scale = 1.5\n", 0.5f, 1.0f, false},
-        {"each scale judged by its own value, the other way", "[graphics]\nrender_scale = 3\nglow_scale = 0.5\n", 1.0f,
-         0.5f, false},
-        {"zero, negative", "[graphics]\nrender_scale = 0\nglow_scale = -0.5\n", 1.0f, 1.0f, false},
-        {"nan and inf", "[graphics]\nrender_scale = nan\nglow_scale = inf\n", 1.0f, 1.0f, false},
-        {"words", "[graphics]\nrender_scale = half\nshow_fps = maybe\n", 1.0f, 1.0f, false},
-        {"percent sign ignored", "[Graphics]\nRENDER_SCALE = 0.75%\nshow_fps = ON\n", 0.75f, 1.0f, true},
-        {"keys in the wrong section", "[window]\nrender_scale = 0.5\nshow_fps = true\n", 1.0f, 1.0f, false},
+        {"missing section", "[window]\nwidth = 800\n", automatic, 1.0f, false, 30.0f, 0.5f},
+        {"every key",
+         "[graphics]\nrender_scale = 0.5\nglow_scale = 0.25\nshow_fps = yes\ntarget_fps = 60\n"
+         "render_scale_floor = 0.375\n",
+         0.5f, 0.25f, true, 60.0f, 0.375f},
+        {"auto, spelled any way", "[graphics]\nrender_scale = AUTO\n", automatic, 1.0f, false, 30.0f, 0.5f},
+        {"a fixed full picture", "[graphics]\nrender_scale = 1\n", 1.0f, 1.0f, false, 30.0f, 0.5f},
+        {"smallest and largest scales kept",
+         "[graphics]\nrender_scale = 0.25\nglow_scale = 1\nrender_scale_floor = 0.25\ntarget_fps = 1000\n", 0.25f,
+         1.0f, false, 1000.0f, 0.25f},
+        {"scales out of range",
+         "[graphics]\nrender_scale = 0.2\nglow_scale = 1.5\nrender_scale_floor = 0.2\ntarget_fps = 1001\n",
+         automatic, 1.0f, false, 30.0f, 0.5f},
+        {"floor above one", "[graphics]\nrender_scale_floor = 1.5\nglow_scale = 0.2\n", automatic, 1.0f, false,
+         30.0f, 0.5f},
+        {"zero, negative", "[graphics]\nrender_scale = 0\nglow_scale = -0.5\ntarget_fps = 0\nrender_scale_floor = -1\n",
+         automatic, 1.0f, false, 30.0f, 0.5f},
+        {"nan and inf", "[graphics]\nrender_scale = nan\nglow_scale = inf\ntarget_fps = inf\nrender_scale_floor = nan\n",
+         automatic, 1.0f, false, 30.0f, 0.5f},
+        {"words", "[graphics]\nrender_scale = half\nshow_fps = maybe\ntarget_fps = many\n", automatic, 1.0f, false,
+         30.0f, 0.5f},
+        {"percent sign ignored", "[Graphics]\nRENDER_SCALE = 0.75%\nshow_fps = ON\nTarget_FPS = 24fps\n", 0.75f, 1.0f,
+         true, 24.0f, 0.5f},
+        {"keys in the wrong section", "[window]\nrender_scale = 0.5\nshow_fps = true\ntarget_fps = 60\n", automatic,
+         1.0f, false, 30.0f, 0.5f},
+        {"each scale judged by its own value", "[graphics]\nrender_scale = 0.5\nglow_scale = 1.5\n", 0.5f, 1.0f, false,
+         30.0f, 0.5f},
+        {"each scale judged by its own value, the other way", "[graphics]\nrender_scale = 3\nglow_scale = 0.5\n",
+         automatic, 0.5f, false, 30.0f, 0.5f},
     };
     for (const GraphicsCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = writeTemp(c.file);
         const Settings s = readSettingsFile(path);
         EXPECT_FLOAT_EQ(s.renderScale, c.renderScale);
+        EXPECT_EQ(s.adaptiveScale(), c.renderScale == automatic);
         EXPECT_FLOAT_EQ(s.glowScale, c.glowScale);
         EXPECT_EQ(s.showFps, c.showFps);
+        EXPECT_FLOAT_EQ(s.targetFps, c.targetFps);
+        EXPECT_FLOAT_EQ(s.renderScaleFloor, c.floor);
         std::remove(path.c_str());
     }
 
-    // The shipped file states the defaults: the full picture, no counter.
+    // The shipped file states the defaults: the scale follows the frame time, no counter.
     const INIReader shipped("assets/settings.ini");
     const Settings defaults;
-    EXPECT_FLOAT_EQ(shipped.GetReal("graphics", "render_scale", -1), defaults.renderScale);
+    EXPECT_TRUE(defaults.adaptiveScale());
+    EXPECT_EQ(shipped.Get("graphics", "render_scale", ""), "auto");
+    EXPECT_FLOAT_EQ(shipped.GetReal("graphics", "target_fps", -1), defaults.targetFps);
+    EXPECT_FLOAT_EQ(shipped.GetReal("graphics", "render_scale_floor", -1), defaults.renderScaleFloor);
     EXPECT_FLOAT_EQ(shipped.GetReal("graphics", "glow_scale", -1), defaults.glowScale);
     EXPECT_EQ(shipped.Get("graphics", "show_fps", ""), "false");
 }

@@ -25,6 +25,8 @@ ElevatorDoor::ElevatorDoor(const char* leftModelPath, const char* rightModelPath
                            std::shared_ptr<Shader> shader)
     : Interactable3D(leftModelPath, std::move(shader)), rightMeshes(loadObj(rightModelPath))
 {
+    if (this->shader != nullptr)
+        noteSceneMeshes(*this->shader, rightMeshes);
     placeUsableActor(scene->createStaticActor(pose), buildShape(leftModelPath), leftModelPath);
 
     // The same pose the left leaf was just placed at: it cannot fail here.

@@ -15,6 +15,9 @@
 Object3D::Object3D(const char* modelPath, std::shared_ptr<Shader> shader)
     : meshes(loadObj(modelPath)), shader(std::move(shader))
 {
+    // Its programs are made with the level, not in the first frame that shows it.
+    if (this->shader != nullptr)
+        noteSceneMeshes(*this->shader, meshes);
 }
 
 Object3D::Object3D(const Object3D& prototype) : meshes(prototype.meshes), shader(prototype.shader) {}

@@ -230,6 +230,7 @@ int main(int argc, char** argv)
             s.width = width;
             s.height = height;
             s.fullscreen = false;
+            s.renderScale = 1.0f; // its shots show the full picture at any frame time
         }) != 0) {
         stopVirtualDisplay(display);
         return 2;

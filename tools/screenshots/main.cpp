@@ -90,6 +90,7 @@ int main(int argc, char** argv)
             s.width = width;
             s.height = height;
             s.fullscreen = false;
+            s.renderScale = 1.0f; // the full picture, whatever this machine's speed
         }) != 0)
         return 1;
     game.firstPass();

@@ -1,0 +1,52 @@
+#pragma once
+
+// The scene's resolution that follows the frame time ([graphics] render_scale = auto):
+// a machine that cannot hold the target frame rate at the full picture draws the scene
+// and its glow at a smaller scale, in steps of an eighth of the window's side down to a
+// floor, and takes the full picture back once it can afford it again.
+//
+// The frames are judged in windows of half a second (at least three frames), by their
+// median, so that a single stall (a window drag, a slow disk) moves nothing:
+//  - down one step after two windows in a row slower than the target;
+//  - up one step after four windows in a row whose median, grown by the next step's
+//    share of pixels (as if the whole frame were pixels, which overstates it), would
+//    still be at most 90 % of the target's frame time.
+// The overstated guess and the longer wait keep a step up from being taken back at once,
+// so the picture does not pump. Pure arithmetic on the frame times it is given, so any
+// machine can be tested.
+
+#include <cstddef>
+#include <vector>
+
+class AdaptiveScale {
+public:
+    // targetFps above 0; floor 0.25 to 1 (the smallest scale it may take).
+    AdaptiveScale(float targetFps, float floor);
+
+    // Counts one frame of the given length (seconds); returns true when the scale
+    // changed with it. Lengths that are not a positive finite number are ignored.
+    bool addFrame(float seconds);
+
+    // The scale in use: 1 at the start, then one of the steps, never below the floor.
+    float scale() const { return steps[level]; }
+
+    // The scales it may take, largest first: 1, 0.875, ... and the floor last.
+    const std::vector<float>& scales() const { return steps; }
+
+    static constexpr float windowSeconds = 0.5f;
+    static constexpr int windowFrames = 3;
+    static constexpr int slowWindowsToLower = 2;
+    static constexpr int fastWindowsToRaise = 4;
+    static constexpr float raiseHeadroom = 0.9f;
+
+private:
+    void judgeWindow();
+
+    float targetSeconds;
+    std::vector<float> steps;
+    std::size_t level = 0;
+    std::vector<float> window;
+    float windowLength = 0.0f;
+    int slowWindows = 0;
+    int fastWindows = 0;
+};

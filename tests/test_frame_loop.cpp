@@ -1,0 +1,145 @@
+// The frame loop's own costs: no program is made once the level has loaded, the scene's
+// scale follows the frame time when the settings say auto, and the frame budget times
+// every step of a pass. Driven by injected frame times, never by the clock.
+
+#include "app/FrameBudget.h"
+#include "render/Shader.h"
+#include "test_game_fixture.h"
+#include "world/Door3D.h"
+#include "world/NoCollision3D.h"
+
+#include <glm/trigonometric.hpp>
+
+#include <cstdio>
+
+namespace {
+
+class FrameLoopTest : public GameTest {
+protected:
+    // The shipped level with one more piece of scenery: a self-lit, see-through pane, a
+    // kind of surface the shipped models do not have.
+    static std::string levelWithAPane()
+    {
+        const std::string dir = ::testing::TempDir();
+        std::ofstream(dir + "duskhall_pane.mtl") << "newmtl pane\nKa 2 2 2\nKd 0.5 0.5 0.5\nd 0.5\n";
+        std::ofstream(dir + "duskhall_pane.obj") << "mtllib duskhall_pane.mtl\nusemtl pane\n"
+                                                    "v -0.5 0 0\nv 0.5 0 0\nv 0.5 1 0\nv -0.5 1 0\nf 1 2 3\nf 1 3 4\n";
+        std::stringstream level;
+        level << std::ifstream("assets/positions.ini").rdbuf();
+        level << "\n[Pane]\ntype = 9\npath = " << dir << "duskhall_pane.obj\n0 = 0 1 -2 1 0 0 0\n";
+        const std::string path = dir + "duskhall_pane_positions.ini";
+        std::ofstream(path) << level.str();
+        return path;
+    }
+
+    // The width of the scene targets after each pass that changed it, the first included.
+    std::vector<int> widthsWhilePlaying(float seconds, float dt)
+    {
+        std::vector<int> widths;
+        const float end = game->gameTime + seconds;
+        while (game->gameTime < end) {
+            game->pass(dt);
+            if (widths.empty() || widths.back() != frameTargets().sceneWidth)
+                widths.push_back(frameTargets().sceneWidth);
+        }
+        return widths;
+    }
+};
+
+} // namespace
+
+TEST_F(FrameLoopTest, NoProgramIsBuiltOnceLoadingHasEnded)
+{
+    settings.showFps = true;
+    game->firstPass(levelWithAPane());
+    const long afterLoading = shaderProgramsBuilt();
+
+    // Everything that can ever be drawn, drawn: the hidden copies shown, the keys in the
+    // doors too, the view turned all around, the glow off and on.
+    for (Object3D* object : objects) {
+        object->visible = true;
+        if (auto* door = dynamic_cast<Door3D*>(object); door != nullptr && door->keyModel != nullptr)
+            door->keyModel->visible = true;
+    }
+    for (float yaw : {-90.0f, 0.0f, 90.0f, 180.0f}) {
+        camera->yaw = yaw;
+        camera->pitch = -10.0f;
+        camera->updateVectors();
+        game->play(0.2f, 1.0f / 60.0f);
+    }
+    game->tapKey(GLFW_KEY_B);
+    game->play(0.1f, 1.0f / 60.0f);
+    EXPECT_EQ(shaderProgramsBuilt(), afterLoading);
+    EXPECT_FALSE(game->glErrorReported);
+}
+
+TEST_F(FrameLoopTest, WithAutoTheSceneFollowsTheFrameTimeInSteps)
+{
+    settings.renderScale = autoRenderScale;
+    game->sceneScale = AdaptiveScale(30.0f, 0.5f);
+    loadEmptyLevel();
+    ASSERT_EQ(width, 320);
+
+    // A hundred frames a second hold the target: the full picture, exactly.
+    EXPECT_EQ(widthsWhilePlaying(5.0f, 0.01f), std::vector<int>{320});
+    EXPECT_EQ(frameTargets().sceneHeight, 180);
+    // Twelve and a half: down one eighth of the side at a time, to the floor of a half.
+    EXPECT_EQ(widthsWhilePlaying(10.0f, 0.08f), (std::vector<int>{320, 280, 240, 200, 160}));
+    EXPECT_EQ(frameTargets().sceneHeight, 90);
+    // Fast again: back up step by step to the full picture.
+    EXPECT_EQ(widthsWhilePlaying(10.0f, 0.01f), (std::vector<int>{160, 200, 240, 280, 320}));
+    EXPECT_EQ(sceneScaleInUse(), 1.0f);
+    EXPECT_FALSE(game->glErrorReported);
+}
+
+TEST_F(FrameLoopTest, AFixedScaleIgnoresTheFrameTime)
+{
+    for (float fixed : {1.0f, 0.75f}) {
+        SCOPED_TRACE(fixed);
+        endGame();
+        startGame();
+        settings.renderScale = fixed;
+        loadEmptyLevel();
+        const int side = fixed == 1.0f ? 320 : 240;
+        EXPECT_EQ(widthsWhilePlaying(6.0f, 0.1f), std::vector<int>{side});
+        EXPECT_EQ(widthsWhilePlaying(6.0f, 0.005f), std::vector<int>{side});
+    }
+}
+
+TEST_F(FrameLoopTest, ABudgetTimesEveryStepOfEveryPass)
+{
+    loadEmptyLevel();
+    FrameBudget budget;
+    game->budget = &budget;
+    for (int i = 0; i < 5; ++i)
+        game->pass(0.02f);
+    game->budget = nullptr;
+    game->pass(0.02f);
+    ASSERT_EQ(budget.frames.size(), 5u);
+    for (const auto& frame : budget.frames) {
+        double total = 0.0;
+        for (double seconds : frame) {
+            EXPECT_GE(seconds, 0.0);
+            total += seconds;
+        }
+        EXPECT_GT(total, 0.0);
+    }
+    const std::string table = budgetTable(budget);
+    for (const char* step : {"event polling", "game logic", "scene", "blur", "composite", "HUD", "swap and present",
+                             "physics steps", "whole pass"})
+        EXPECT_NE(table.find(step), std::string::npos) << step;
+}
+
+TEST(FrameBudget, PercentilesByNearestRank)
+{
+    EXPECT_EQ(percentile({}, 50), 0.0);
+    EXPECT_EQ(percentile({3.0}, 95), 3.0);
+    EXPECT_EQ(percentile({5.0, 1.0, 4.0, 2.0, 3.0}, 50), 3.0);
+    EXPECT_EQ(percentile({1.0, 2.0, 3.0, 4.0}, 50), 2.0);
+    std::vector<double> hundred;
+    for (int i = 100; i >= 1; --i)
+        hundred.push_back(i);
+    EXPECT_EQ(percentile(hundred, 95), 95.0);
+    EXPECT_EQ(percentile(hundred, 100), 100.0);
+    EXPECT_EQ(percentile(hundred, 0), 1.0);
+}
