@@ -344,6 +344,7 @@ void renderComposite()
     glBindTexture(GL_TEXTURE_2D, targets.pingpongColorBuffers[lastBlurTarget]);
     bloomShader->setUniform(1, "bloomBlur");
     bloomShader->setUniform(bloomEnabled ? 1 : 0, "bloom");
+    bloomShader->setUniform(settings.gamma, "gamma");
     renderScreenQuad();
 }
 
