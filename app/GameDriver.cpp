@@ -9,6 +9,7 @@
 #include "level/SceneAssembly.h"
 #include "player/Camera.h"
 #include "player/Gui.h"
+#include "player/Input.h"
 #include "player/Interaction.h"
 #include "render/FrameComposer.h"
 #include "render/SceneQueue.h"
@@ -102,6 +103,7 @@ int GameDriver::start(int argc, char** argv, const std::function<void(Settings&)
     gui = new Gui(static_cast<int>(settings.width), static_cast<int>(settings.height));
 
     firstFrame = true;
+    runToggledOn = false;
     physicsClock = FixedStepClock(1.0f / static_cast<float>(settings.refreshRate));
     sceneScale = AdaptiveScale(settings.targetFps, settings.renderScaleFloor);
     setAdaptiveSceneScale(sceneScale.scale());
@@ -149,7 +151,7 @@ void GameDriver::runPass(FrameInput& input, const std::string& positionsPath)
     // read only then.
     const int flags = input.movementFlags();
     if (flags != 0) {
-        camera->walk(static_cast<uint8_t>(flags), input.run());
+        camera->walk(static_cast<uint8_t>(flags), runRequested(input.run()));
         updateFocus();
     }
 

@@ -57,10 +57,19 @@ Settings readSettingsFile(const std::string& path)
     const float glowScale = static_cast<float>(reader.GetReal("graphics", "glow_scale", defaults.glowScale));
     result.glowScale = glowScale >= minGlowScale && glowScale <= 1.0f ? glowScale : defaults.glowScale;
     result.showFps = reader.GetBoolean("graphics", "show_fps", defaults.showFps);
+
+    // Accessibility and comfort.
+    const float gamma = static_cast<float>(reader.GetReal("graphics", "gamma", defaults.gamma));
+    result.gamma = gamma >= minGamma && gamma <= maxGamma ? gamma : defaults.gamma;
+    result.reduceFlashing = reader.GetBoolean("graphics", "reduce_flashing", defaults.reduceFlashing);
+    const float headBob = static_cast<float>(reader.GetReal("camera", "head_bob", defaults.headBob));
+    result.headBob = headBob >= 0.0f && headBob <= 1.0f ? headBob : defaults.headBob;
+    result.toggleRun = reader.GetBoolean("controls", "toggle_run", defaults.toggleRun);
+    result.captions = reader.GetBoolean("audio", "captions", defaults.captions);
     return result;
 }
 
 void loadSettings()
 {
-    settings = readSettingsFile("assets/settings.ini");
+    settings = readSettingsFile(settingsFilePath);
 }

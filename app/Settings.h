@@ -32,6 +32,14 @@ struct Settings {
     float renderScaleFloor = 0.5f;
 
     bool adaptiveScale() const { return renderScale == autoRenderScale; }
+
+    // Accessibility and comfort; each default is the game's picture, sound and feel
+    // without the key.
+    float gamma = 1.0f;          // [graphics] gamma: the final colour raised to 1/gamma
+    bool reduceFlashing = false; // [graphics] reduce_flashing: flickers dim, at most 3 a second
+    float headBob = 1.0f;        // [camera] head_bob: share of the sideways sway, 0 to 1
+    bool toggleRun = false;      // [controls] toggle_run: Left Shift switches running on and off
+    bool captions = false;       // [audio] captions: the telling sounds captioned on the HUD
 };
 
 extern Settings settings;
@@ -48,6 +56,14 @@ constexpr float maxMouseSensitivity = 10.0f;
 constexpr float minRenderScale = 0.25f;
 constexpr float minGlowScale = 0.25f;
 constexpr float maxTargetFps = 1000.0f;
+
+// The gamma the player may choose: beyond these the picture is washed out or crushed.
+constexpr float minGamma = 0.5f;
+constexpr float maxGamma = 2.5f;
+
+// The settings file the game reads, relative to the folder it runs in; the brightness
+// calibration writes its one key back into it.
+inline constexpr const char* settingsFilePath = "assets/settings.ini";
 
 // Reads "assets/settings.ini" into the global record; anything missing or unusable
 // silently keeps its default.

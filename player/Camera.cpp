@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/Physics.h"
 #include "app/Settings.h"
+#include "player/Flicker.h"
 #include "player/Gui.h"
 #include "render/Shader.h"
 
@@ -28,14 +29,6 @@ constexpr float bobSway = 1.0f / 12.0f;   // metres the head sways to each side
 constexpr float fallSpeed = 9.81f;        // the body falls at constant speed, no jump
 constexpr float minMoveDistance = 0.01f;
 constexpr uint32_t waterMark = 4; // simulation word3 of water surfaces
-
-// One draw in [lo, hi) from an engine seeded afresh by the system's random device: the
-// neon tube must not flicker the same way in every run.
-float randomBetween(double lo, double hi)
-{
-    std::mt19937 engine(std::random_device{}());
-    return static_cast<float>(std::uniform_real_distribution<double>(lo, hi)(engine));
-}
 
 void setUpSource(ALuint source, const glm::vec3& position, bool relative)
 {
@@ -144,7 +137,8 @@ glm::vec3 Camera::eyePosition() const
 
 glm::mat4 Camera::getViewMatrix() const
 {
-    const float bob = std::sin(bobPhase) * bobSway;
+    // The player's head_bob scales the sway; the phase and the footsteps run on regardless.
+    const float bob = std::sin(bobPhase) * bobSway * settings.headBob;
     const glm::vec3 eye = eyePosition() + right * bob;
     return glm::lookAt(eye, eye + front, up);
 }
@@ -222,17 +216,10 @@ void Camera::updateNeonFlicker(float dt)
 {
     if (neonTubeOff)
         return;
-    float t = neonFlickerTimer;
-    if (t < 0.0f) {
-        t += dt;
-        if (t >= 0.0f)
-            t = randomBetween(-0.1, 0.9);
-    } else {
-        t -= dt;
-        if (t < 0.0f)
-            t = randomBetween(-0.1, 0.3);
-    }
-    neonFlickerTimer = t;
+    FlickerState state{neonFlickerTimer, neonSinceDark};
+    stepNeonFlicker(state, dt, settings.reduceFlashing, deviceRandom);
+    neonFlickerTimer = state.timer;
+    neonSinceDark = state.sinceDark;
 }
 
 void Camera::setPointLightUniforms(const std::shared_ptr<Shader>& shader)
@@ -256,12 +243,15 @@ void Camera::setCameraUniforms(const std::shared_ptr<Shader>& shader)
     shader->setUniform("projectionMatrix", projection);
     shader->setUniform(glm::vec3(controller->getFootPosition()) + glm::vec3(0.0f, flashlightHeight, 0.0f),
                        "camera.position");
-    shader->setUniform(neonFlickerTimer < 0.0f ? 0.0f : 1.0f, "camera.brightnessModifier");
+    // With reduce_flashing a dark phase only dims the light.
+    const float darkShare = settings.reduceFlashing ? dimmedShare : 0.0f;
+    shader->setUniform(neonFlickerTimer < 0.0f ? darkShare : 1.0f, "camera.brightnessModifier");
     // The view matrix's third row is the negated viewing direction: the shader wants the
     // direction pointing back at the viewer.
     shader->setUniform(glm::vec3(view[0][2], view[1][2], view[2][2]), "camera.direction");
     shader->setUniform(brightness, "camera.brightness");
-    shader->setUniform(flashlightOn ? flashlightIntensity : glm::vec3(0.0f), "camera.intensity");
+    const float share = flashlightDimmed ? dimmedShare : 1.0f;
+    shader->setUniform(flashlightOn ? flashlightIntensity * share : glm::vec3(0.0f), "camera.intensity");
     shader->setUniform(std::cos(innerCutOffDegrees * degreesToRadians), "camera.innerCutOff");
     shader->setUniform(std::cos(outerCutOffDegrees * degreesToRadians), "camera.outerCutOff");
     shader->setUniform(flashlightAttenuation, "camera.attenuation");

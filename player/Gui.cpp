@@ -1,7 +1,9 @@
 #include "player/Gui.h"
 
 #include "app/Globals.h"
+#include "app/Settings.h"
 #include "player/Camera.h"
+#include "player/Flicker.h"
 #include "render/Shader.h"
 
 #include <AL/alut.h>
@@ -9,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <random>
 
 namespace {
 
@@ -18,14 +19,7 @@ constexpr float textAlpha = 0.75f;
 constexpr float iconSide = 0.05f; // icon side as a share of the window width
 constexpr float blinkCharge = 10.0f; // the percentage blinks below this charge ...
 constexpr float steadyCharge = 0.5f; // ... and stays on again from here down
-
-// One draw in [lo, hi) from an engine seeded afresh by the system's random device: the
-// low battery must not flicker the same way in every run.
-float randomBetween(double lo, double hi)
-{
-    std::mt19937 engine(std::random_device{}());
-    return static_cast<float>(std::uniform_real_distribution<double>(lo, hi)(engine));
-}
+constexpr float humCaptionDistance = 5.0f; // metres from the neon tube its hum is captioned
 
 void setUpSource(ALuint source, float gain, ALuint buffer, bool relative)
 {
@@ -46,21 +40,35 @@ std::string batteryPercentLabel(float charge)
     return std::to_string(static_cast<long>(percent)) + " %";
 }
 
-Gui::Gui(int W, int H)
+float hudReferenceWidth(int W, int H)
+{
+    // W / 1920 <= H / 1080 exactly when 9 W <= 16 H; integers keep 16:9 itself exact.
+    if (9LL * W <= 16LL * H)
+        return static_cast<float>(W);
+    return static_cast<float>(H) * 16.0f / 9.0f;
+}
+
+// The HUD's sizes and its upper-left cluster follow u, the window's width on 16:9 and
+// narrower windows; heights stay shares of the window's height.
+Gui::Gui(int W, int H) : Gui(W, H, hudReferenceWidth(W, H)) {}
+
+Gui::Gui(int W, int H, float u)
     : componentShader(std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/guiComponent.frag")),
       textShader(std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/guiText.frag")),
-      batteryIcon(W, H, false, "assets/gui/battery.png", 0.0f, 0.99f * H, iconSide),
-      keyIcon(W, H, false, "assets/gui/key.png", 0.005f * W, 0.9f * H, iconSide),
-      resistanceIcon(W, H, false, "assets/gui/resistance.png", 0.004f * W, 0.81f * H, iconSide),
-      buttonIcon(W, H, false, "assets/gui/button.png", 0.004f * W, 0.81f * H, iconSide),
+      // An icon's side is W times its scale: u / W is exactly 1 where u is the width.
+      batteryIcon(W, H, false, "assets/gui/battery.png", 0.0f, 0.99f * H, iconSide * (u / W)),
+      keyIcon(W, H, false, "assets/gui/key.png", 0.005f * u, 0.9f * H, iconSide * (u / W)),
+      resistanceIcon(W, H, false, "assets/gui/resistance.png", 0.004f * u, 0.81f * H, iconSide * (u / W)),
+      buttonIcon(W, H, false, "assets/gui/button.png", 0.004f * u, 0.81f * H, iconSide * (u / W)),
       startScreen(W, H, true, "assets/gui/start_screen.jpg", 0.0f, static_cast<float>(H), 1.0f),
       gameOverScreen(W, H, true, "assets/gui/game_over_screen.jpg", 0.0f, static_cast<float>(H), 1.0f),
       endScreen(W, H, true, "assets/gui/end_screen.jpg", 0.0f, static_cast<float>(H), 1.0f),
       // The scales show the 100-pixel glyphs 30, 40 and 50 pixels high on a 1920-wide window.
-      batteryCountText(W, H, fontPath, "x5", 0.045f * W, 0.955f * H, 0.3f * W / 1920.0f, textAlpha),
-      batteryPercentText(W, H, fontPath, batteryPercentLabel(fullBatteryCharge), 0.045f * W, 0.915f * H,
-                         0.4f * W / 1920.0f, textAlpha),
-      messageText(W, H, fontPath, "", 0.015f * W, 0.8f * H, 0.5f * W / 1920.0f, textAlpha)
+      batteryCountText(W, H, fontPath, "x5", 0.045f * u, 0.955f * H, 0.3f * u / 1920.0f, textAlpha),
+      batteryPercentText(W, H, fontPath, batteryPercentLabel(fullBatteryCharge), 0.045f * u, 0.915f * H,
+                         0.4f * u / 1920.0f, textAlpha),
+      messageText(W, H, fontPath, "", 0.015f * u, 0.8f * H, 0.5f * u / 1920.0f, textAlpha),
+      captions(W, H, u), calibration(W, H, u)
 {
     // A sound file that cannot be read leaves its buffer empty (0); the game stays silent there.
     ghostAttackBuffer = alutCreateBufferFromFile("assets/audio/ghost_attack.wav");
@@ -76,6 +84,17 @@ Gui::Gui(int W, int H)
     // Heard from the world origin, not at the player.
     alGenSources(1, &ghostSource);
     setUpSource(ghostSource, 0.3f, ghostAttackBuffer, false);
+
+    captions.watch(ghostSource, Caption::GhostAttack);
+    captions.watch(switchSource, Caption::FlashlightClicks);
+    // The player's own sounds, made before the HUD: the hum heard near the neon tube,
+    // which starts when the power comes back, and the steps in water.
+    if (camera != nullptr) {
+        captions.watch(camera->humSource, Caption::Humming, 0, humCaptionDistance);
+        for (ALuint source : camera->footstepSources)
+            for (ALuint buffer : camera->waterStepBuffers)
+                captions.watch(source, Caption::SplashingSteps, buffer);
+    }
 }
 
 // The sources and buffers outlive the HUD: the sound system owns them until it shuts down.
@@ -110,6 +129,9 @@ void Gui::draw(float brightness)
     else if (hasButton)
         buttonIcon.draw(componentShader, brightness);
     messageText.draw(textShader, brightness);
+    calibration.draw(textShader, componentShader, brightness);
+    if (settings.captions)
+        captions.draw(textShader, componentShader, brightness);
 }
 
 void Gui::update(float dt)
@@ -118,6 +140,7 @@ void Gui::update(float dt)
     // it must neither charge the battery nor undo darkness.
     if (!(dt >= 0.0f))
         dt = 0.0f;
+    calibration.update(dt);
 
     const float rest = batteryCharge - dt;
     if (rest > 0.0f) {
@@ -144,39 +167,28 @@ void Gui::drainBattery(float charge, float dt)
 
 void Gui::flickerFlashlight(float dt)
 {
-    // Lit and dark phases draw from the same range: lit phases last up to 0.3 s, dark ones
-    // up to 0.1 s.
-    float t = flashlightFlickerTimer;
-    if (t < 0.0f) {
-        if (t + dt < 0.0f) {
-            flashlightFlickerTimer = t + dt;
-            return;
-        }
-        t = randomBetween(-0.1, 0.3);
-        flashlightFlickerTimer = t;
-        if (t >= 0.0f)
-            switchFlashlight(true);
-    } else {
-        if (t - dt >= 0.0f) {
-            flashlightFlickerTimer = t - dt;
-            return;
-        }
-        t = randomBetween(-0.1, 0.3);
-        flashlightFlickerTimer = t;
-        if (t < 0.0f)
-            switchFlashlight(false);
-    }
+    FlickerState state{flashlightFlickerTimer, flashlightSinceDark};
+    const FlickerChange change = stepFlashlightFlicker(state, dt, settings.reduceFlashing, deviceRandom);
+    flashlightFlickerTimer = state.timer;
+    flashlightSinceDark = state.sinceDark;
+    if (change == FlickerChange::WentDark)
+        switchFlashlight(false);
+    else if (change == FlickerChange::CameBack)
+        switchFlashlight(true);
 }
 
 void Gui::switchFlashlight(bool on)
 {
     // Without a camera (the HUD on its own) the phase change itself counts as the switch.
     // With one, a phase that begins in the state the light already has is silent: a reload
-    // in a dark phase turns the light on while the stored timer still says dark.
+    // in a dark phase turns the light on while the stored timer still says dark. Under
+    // reduce_flashing the dark phase dims the light instead of putting it out.
     if (camera != nullptr) {
-        if (camera->flashlightOn == on)
+        bool& state = settings.reduceFlashing ? camera->flashlightDimmed : camera->flashlightOn;
+        const bool wanted = settings.reduceFlashing ? !on : on;
+        if (state == wanted)
             return;
-        camera->flashlightOn = on;
+        state = wanted;
     }
     alSourceStop(switchSource);
     alSourcei(switchSource, AL_BUFFER, static_cast<ALint>(on ? flashlightOnBuffer : flashlightOffBuffer));
@@ -219,8 +231,10 @@ bool Gui::reload()
     --spareBatteries;
     refreshBatteryCount();
     batteryCharge = fullBatteryCharge;
-    if (camera != nullptr)
+    if (camera != nullptr) {
         camera->flashlightOn = true;
+        camera->flashlightDimmed = false;
+    }
     return true;
 }
 

@@ -5,6 +5,8 @@
 // the inventory flags the puzzle objects read and write, and the loading, game-over and
 // end pictures. One instance lives for the whole run (the global `gui`).
 
+#include "player/Calibration.h"
+#include "player/Captions.h"
 #include "player/GuiComponent.h"
 #include "player/GuiText.h"
 
@@ -26,6 +28,8 @@ public:
     // pictures, the font (once per text line) and the HUD sounds; a picture or the font
     // that cannot be loaded ends the process.
     Gui(int W, int H);
+    // The same with the HUD's reference width u (hudReferenceWidth).
+    Gui(int W, int H, float u);
     ~Gui();
     Gui(const Gui&) = delete;
     Gui& operator=(const Gui&) = delete;
@@ -67,6 +71,7 @@ public:
     GuiText batteryPercentText;
     GuiText messageText;
     float flashlightFlickerTimer = 0.0f;
+    float flashlightSinceDark = 1.0e9f; // seconds since the flicker last went dark (reduce_flashing)
     unsigned spareBatteries = 5;
     bool hasKey = false;
     bool hasButton = false;
@@ -81,6 +86,10 @@ public:
     ALuint flashlightOffBuffer = 0;
     bool ghostAttackPlayed = false;
 
+    // [audio] captions, and the brightness calibration view with its save notice.
+    Captions captions;
+    CalibrationView calibration;
+
 private:
     void drainBattery(float charge, float dt);
     void flickerFlashlight(float dt);
@@ -88,6 +97,10 @@ private:
     void advanceDarkness(float dt);
     void refreshBatteryCount();
 };
+
+// The width the HUD is laid out for: the window's own on 16:9 and narrower windows, and
+// 16/9 of its height on wider ones, so the HUD scales by min(W / 1920, H / 1080).
+float hudReferenceWidth(int W, int H);
 
 // The charge as the HUD shows it: whole per cent, truncated, in single precision, then " %".
 std::string batteryPercentLabel(float charge);

@@ -170,3 +170,11 @@ void GuiText::setCenteredText(const std::string& newText)
     fitFactor = textWidth > maxWidthRatio * W ? maxWidthRatio / (textWidth / W) : 1.0f;
     x = static_cast<float>(windowWidth / 2) - fitFactor * textWidth * 0.5f;
 }
+
+float GuiText::lineWidth()
+{
+    float pixels = 0.0f;
+    for (const char c : text)
+        pixels += static_cast<float>(glyphFor(c).advance >> 6);
+    return pixels * scale * fitFactor;
+}

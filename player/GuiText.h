@@ -43,6 +43,8 @@ public:
     // Replaces the text and, unless it is empty, shrinks the line to fit the allowed share
     // of the window width and centres it.
     void setCenteredText(const std::string& newText);
+    // The drawn line's width in pixels: the glyphs' advances at the current size.
+    float lineWidth();
 
     std::map<signed char, Glyph> glyphs;
     std::string text;

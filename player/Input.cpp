@@ -10,6 +10,7 @@
 
 bool firstCursorEvent = true;
 bool cheatUsed = false;
+bool runToggledOn = false;
 
 namespace {
 
@@ -27,10 +28,49 @@ void useCheat()
     gui->hasResistance = true;
 }
 
+// The brightness calibration: G opens and leaves it; while it is open, Up and Down (held
+// keys repeat) change the gamma, and Enter or Escape leave it (Escape does not quit
+// then). Returns whether the key was the view's.
+bool calibrationKey(int key, int action)
+{
+    CalibrationView& view = gui->calibration;
+    if (key == GLFW_KEY_G) {
+        if (action == GLFW_RELEASE)
+            view.toggle();
+        return true;
+    }
+    if (!view.open)
+        return false;
+    switch (key) {
+    case GLFW_KEY_UP:
+    case GLFW_KEY_DOWN:
+        if (action != GLFW_RELEASE)
+            view.adjust(key == GLFW_KEY_UP ? 1 : -1);
+        return true;
+    case GLFW_KEY_ENTER:
+    case GLFW_KEY_ESCAPE:
+        if (action == GLFW_RELEASE)
+            view.leave();
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+bool runRequested(bool shiftHeld)
+{
+    return settings.toggleRun ? runToggledOn : shiftHeld;
+}
 
 void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/)
 {
+    // A toggled run switches at the press, as a held run starts there; repeats do nothing.
+    if (key == GLFW_KEY_LEFT_SHIFT && action == GLFW_PRESS && settings.toggleRun)
+        runToggledOn = !runToggledOn;
+    if (calibrationKey(key, action))
+        return;
     if (action != GLFW_RELEASE)
         return;
     switch (key) {

@@ -11,9 +11,17 @@ extern bool firstCursorEvent;
 // F10 works once per run.
 extern bool cheatUsed;
 
+// [controls] toggle_run: whether a Left Shift press has switched running on.
+extern bool runToggledOn;
+// Whether the player runs this frame, given whether Left Shift is held: the held key, or
+// with toggle_run the state its presses have switched to.
+bool runRequested(bool shiftHeld);
+
 // Acts on releases only: Space reloads the flashlight, B switches the glow, Escape asks
 // the window to close, F10 gives the cheat once. Presses, repeats and other keys do
-// nothing.
+// nothing. Beside them: G opens and leaves the brightness calibration, whose keys
+// (Up, Down, Enter, Escape) go to it while it is open; with toggle_run, a Left Shift
+// press switches running.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
 // Mouse look, 0.1 degree per cursor unit, pitch held within +-89 degrees; then the
 // aiming ray follows the new view.

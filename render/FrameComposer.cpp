@@ -425,6 +425,7 @@ void renderComposite()
     glBindTexture(GL_TEXTURE_2D, targets.pingpongColorBuffers[lastBlurTarget]);
     bloomShader->setUniform(1, "bloomBlur");
     bloomShader->setUniform(bloomEnabled ? 1 : 0, "bloom");
+    bloomShader->setUniform(settings.gamma, "gamma");
     renderScreenQuad();
     if (scaledUp) {
         // A quad, not a blit: the window is multisampled, and no blit may write to that.

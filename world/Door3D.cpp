@@ -75,6 +75,11 @@ void Door3D::makePathsAndSound(const Pose& keyPose)
     alSource3f(source, AL_POSITION, keyPose.p.x, keyPose.p.y, keyPose.p.z);
     alSourcef(source, AL_PITCH, 1.0f);
     alSourcef(source, AL_GAIN, 1.0f);
+    if (gui != nullptr) {
+        gui->captions.watch(source, Caption::DoorLocked, lockedBuffer);
+        gui->captions.watch(source, Caption::DoorUnlocks, unlockBuffer);
+        gui->captions.watch(source, Caption::DoorOpens, openBuffer);
+    }
 }
 
 void Door3D::play(ALuint buffer)

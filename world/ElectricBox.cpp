@@ -22,6 +22,9 @@ ElectricBox::ElectricBox(const char* modelPath, const Pose& pose, std::shared_pt
     alSourcef(source, AL_GAIN, 0.5f);
     alSourcei(source, AL_LOOPING, AL_TRUE);
     alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    // The crackle is captioned while the player is near enough to make it out.
+    if (gui != nullptr)
+        gui->captions.watch(source, Caption::ElectricCrackle, 0, 4.0f);
 }
 
 Shape* ElectricBox::buildShape(const char* modelPath)

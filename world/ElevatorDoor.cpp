@@ -48,6 +48,8 @@ ElevatorDoor::ElevatorDoor(const char* leftModelPath, const char* rightModelPath
     alSource3f(source, AL_POSITION, pose.p.x, pose.p.y, pose.p.z);
     alSourcef(source, AL_PITCH, 1.0f);
     alSourcef(source, AL_GAIN, 1.0f);
+    if (gui != nullptr)
+        gui->captions.watch(source, Caption::ElevatorDoors);
 }
 
 Shape* ElevatorDoor::buildShape(const char* modelPath)

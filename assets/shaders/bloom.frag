@@ -5,6 +5,9 @@
 uniform sampler2D scene;
 uniform sampler2D bloomBlur;
 uniform bool bloom;
+// The player's brightness calibration, applied to the final colour; 1 (or unset, 0)
+// leaves the picture exactly as it was.
+uniform float gamma;
 
 in vec2 texCoord;
 out vec4 fragColor;
@@ -31,5 +34,8 @@ void main()
     color = filmic(color * exposure);
     // Display gamma of 2: sqrt costs a fraction of pow on a software rasteriser and
     // keeps the shadows a little deeper than 2.2 would.
-    fragColor = vec4(sqrt(color), 1.0);
+    color = sqrt(color);
+    if (gamma > 0.0 && gamma != 1.0)
+        color = pow(color, vec3(1.0 / gamma));
+    fragColor = vec4(color, 1.0);
 }

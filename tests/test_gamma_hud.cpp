@@ -1,0 +1,166 @@
+// The player's gamma in the composite, on a real GL context: 1 gives the frame the game
+// always drew, 1.8 lifts the darks and keeps white white; and the HUD's scale rule,
+// min(width / 1920, height / 1080), which keeps today's HUD on 16:9 and narrower windows
+// and stops it growing on wide ones.
+
+#include "app/Globals.h"
+#include "player/Gui.h"
+#include "render/FrameComposer.h"
+#include "render/Shader.h"
+#include "support/GlContext.h"
+
+#include <AL/alut.h>
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int width = 640;
+constexpr int height = 360;
+
+// Scene colours, one per column band of the scene target, as the lit pass leaves them.
+constexpr float sceneValues[] = {0.0f, 0.004f, 0.02f, 0.08f, 0.3f, 1.0f, 50.0f};
+constexpr int bands = static_cast<int>(sizeof sceneValues / sizeof sceneValues[0]);
+
+// The composite's curve without a gamma, as the game always drew: exposure, the filmic
+// curve, the display's square root, to 8 bits.
+int todaysByte(float v)
+{
+    const double x = 0.9 * v;
+    const double mapped = std::clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+    return static_cast<int>(std::lround(std::sqrt(mapped) * 255.0));
+}
+
+class GammaTest : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        settings.width = width;
+        settings.height = height;
+        settings.renderScale = 1.0f;
+        settings.glowScale = 1.0f;
+        createBloomBuffers();
+        bloomShader = std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/bloom.frag");
+        bloomEnabled = false;
+        // The scene target: vertical bands of the values above.
+        std::vector<float> texels(static_cast<size_t>(width * height * 3));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    texels[static_cast<size_t>((y * width + x) * 3 + c)] = sceneValues[x * bands / width];
+        glBindTexture(GL_TEXTURE_2D, frameTargets().sceneColorBuffers[0]);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGB, GL_FLOAT, texels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    void TearDown() override
+    {
+        settings.gamma = 1.0f;
+        bloomEnabled = true;
+        releaseBloomBuffers();
+        bloomShader.reset();
+    }
+
+    // The composite's red byte in the middle of each band.
+    static std::vector<int> compositeBands(float gamma)
+    {
+        settings.gamma = gamma;
+        renderComposite();
+        std::vector<int> result;
+        for (int band = 0; band < bands; ++band) {
+            unsigned char pixel[4] = {};
+            glReadPixels((2 * band + 1) * width / (2 * bands), height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+            result.push_back(pixel[0]);
+        }
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(GammaTest, OneIsTodaysFrameAndAHigherGammaLiftsTheDarksOnly)
+{
+    const std::vector<int> today = compositeBands(1.0f);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    for (int band = 0; band < bands; ++band)
+        EXPECT_NEAR(today[band], todaysByte(sceneValues[band]), 1) << "scene value " << sceneValues[band];
+    EXPECT_EQ(today.front(), 0);
+    EXPECT_EQ(today.back(), 255);
+
+    const std::vector<int> lifted = compositeBands(1.8f);
+    EXPECT_EQ(lifted.front(), 0) << "black stays black";
+    EXPECT_EQ(lifted.back(), 255) << "white stays white";
+    // A dark grey of 0.2 shows as 0.2^(1/1.8) = 0.41.
+    for (int band = 1; band + 1 < bands; ++band) {
+        SCOPED_TRACE(sceneValues[band]);
+        const double expected = 255.0 * std::pow(today[band] / 255.0, 1.0 / 1.8);
+        EXPECT_GT(lifted[band], today[band]);
+        EXPECT_NEAR(lifted[band], expected, 2.0);
+    }
+    const std::vector<int> darker = compositeBands(0.5f);
+    for (int band = 1; band + 1 < bands; ++band)
+        EXPECT_LT(darker[band], today[band]) << sceneValues[band];
+    EXPECT_EQ(darker.back(), 255);
+}
+
+TEST(HudScale, TheSmallerOfWidthOver1920AndHeightOver1080)
+{
+    struct Case {
+        int W, H;
+        float reference; // the width the HUD is laid out for
+    };
+    const Case cases[] = {
+        {1280, 720, 1280.0f},  {1920, 1080, 1920.0f}, {3840, 2160, 3840.0f}, {1366, 768, 768.0f * 16.0f / 9.0f}, // a shade wider than 16:9
+        {1280, 800, 1280.0f},  {1024, 768, 1024.0f},  {1080, 1920, 1080.0f}, {2560, 1080, 1920.0f},
+        {3840, 1080, 1920.0f}, {3440, 1440, 2560.0f}, {1, 1, 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(hudReferenceWidth(c.W, c.H), c.reference) << c.W << "x" << c.H;
+    // 16:9 and narrower: exactly the width, so exactly today's HUD.
+    for (const Case& c : cases) {
+        if (9 * c.W <= 16 * c.H)
+            EXPECT_EQ(hudReferenceWidth(c.W, c.H), static_cast<float>(c.W)) << c.W << "x" << c.H;
+    }
+}
+
+TEST(HudScale, IconsAndTextsKeepTodaysSizesAt16By9AndStopGrowingOnWideWindows)
+{
+    ASSERT_NE(ensureGlContext(), nullptr);
+    ASSERT_TRUE(alutInit(nullptr, nullptr));
+    struct Case {
+        int W, H;
+        float icon;      // side of the battery icon, pixels
+        float countText; // scale of the battery count's 100-pixel glyphs
+        float countX;    // where the count's pen starts
+    };
+    const Case cases[] = {
+        // Today's layout: 5 % of the width, 0.3 x width / 1920, 4.5 % of the width.
+        {1280, 720, 64.0f, 0.3f * 1280.0f / 1920.0f, 0.045f * 1280.0f},
+        {1920, 1080, 96.0f, 0.3f, 0.045f * 1920.0f},
+        {1280, 800, 64.0f, 0.3f * 1280.0f / 1920.0f, 0.045f * 1280.0f},
+        // Wide windows: the sizes of a 1920 x 1080 window.
+        {2560, 1080, 96.0f, 0.3f, 0.045f * 1920.0f},
+        {3840, 1080, 96.0f, 0.3f, 0.045f * 1920.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
+        Gui hud(c.W, c.H);
+        std::vector<float> corners(8);
+        glBindBuffer(GL_ARRAY_BUFFER, hud.batteryIcon.positionBuffer);
+        glGetBufferSubData(GL_ARRAY_BUFFER, 0, 8 * sizeof(float), corners.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        EXPECT_EQ(corners[4] - corners[0], c.icon) << "width";
+        EXPECT_EQ(corners[1] - corners[3], c.icon) << "height";
+        EXPECT_EQ(hud.batteryCountText.scale, c.countText);
+        EXPECT_EQ(hud.batteryCountText.x, c.countX);
+        EXPECT_EQ(hud.batteryCountText.y, 0.955f * c.H) << "heights stay shares of the window's height";
+        EXPECT_FLOAT_EQ(hud.messageText.scale, c.countText * 5.0f / 3.0f);
+    }
+    alutExit();
+}

@@ -1,0 +1,134 @@
+// The README's pictures of the accessibility settings, made by the game itself as
+// main.cpp beside it makes the others: the game driver starts the game on the current
+// display, loads the shipped level, walks and looks with the player's inputs, and
+// reads the window back. One picture per run, since a process holds one game:
+//   duskhall_access_shots calibration|gamma|hud|captions FILE [WxH] [GAMMA]
+// calibration: the calibration view opened with its key over the start view;
+// gamma: the start view at GAMMA; hud: the start view with the HUD, for the wide
+// windows; captions: two captions at once under the neon light, the power back.
+
+#include "app/GameDriver.h"
+#include "app/Globals.h"
+#include "app/Settings.h"
+#include "player/Camera.h"
+#include "player/Gui.h"
+#include "player/Input.h"
+#include "render/FrameComposer.h"
+
+#include <AL/al.h>
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+#include <stb/stb_image_write.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float frameTime = 1.0f / 30.0f;
+
+GameDriver game;
+
+glm::vec3 foot()
+{
+    return glm::vec3(camera->controller->getFootPosition());
+}
+
+void look(float yaw, float pitch)
+{
+    if (firstCursorEvent)
+        game.sendCursor(lastCursorX, lastCursorY);
+    const float turn = std::remainder(yaw - camera->yaw, 360.0f);
+    const float tilt = pitch - camera->pitch;
+    const float tiltUnits = tilt / settings.mouseSensitivity * (settings.invertY ? -1.0f : 1.0f);
+    game.sendCursor(lastCursorX + turn / settings.mouseSensitivity, lastCursorY - tiltUnits);
+}
+
+bool walkTo(glm::vec3 target)
+{
+    for (int i = 0; i < 600; ++i) {
+        glm::vec3 way = target - foot();
+        way.y = 0.0f;
+        if (glm::length(way) < 0.15f)
+            return true;
+        look(glm::degrees(std::atan2(way.z, way.x)), camera->pitch);
+        game.pass(frameTime, WalkForward);
+    }
+    std::fprintf(stderr, "could not reach %.2f %.2f\n", target.x, target.z);
+    return false;
+}
+
+bool capture(const std::string& path)
+{
+    for (int i = 0; i < 10; ++i)
+        game.pass(frameTime);
+    const int width = static_cast<int>(settings.width);
+    const int height = static_cast<int>(settings.height);
+    renderFrame();
+    glFinish();
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    stbi_flip_vertically_on_write(1);
+    const bool written = stbi_write_png(path.c_str(), width, height, 3, pixels.data(), width * 3) != 0;
+    std::printf("%s\n", path.c_str());
+    return written;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s calibration|gamma|hud|captions FILE [WxH] [GAMMA]\n", argv[0]);
+        return 2;
+    }
+    const std::string what = argv[1];
+    const std::string path = argv[2];
+    int width = 640;
+    int height = 360;
+    if (argc > 3 && std::sscanf(argv[3], "%dx%d", &width, &height) != 2)
+        return 2;
+    const float gamma = argc > 4 ? std::strtof(argv[4], nullptr) : 1.0f;
+
+    if (game.start(0, nullptr, [&](Settings& s) {
+            s.width = static_cast<uint32_t>(width);
+            s.height = static_cast<uint32_t>(height);
+            s.fullscreen = false;
+            s.gamma = gamma;
+            s.captions = what == "captions";
+        }) != 0)
+        return 1;
+    game.firstPass();
+    game.play(0.5f, frameTime);
+
+    bool ok = true;
+    if (what == "captions") {
+        // The power back, as the repaired switch box leaves it: the neon and its hum.
+        camera->neonTubeOff = false;
+        alSourcePlay(camera->humSource);
+        ok = walkTo({-1.2f, 0.0f, -3.4f}) && walkTo({-3.6f, 0.0f, -0.6f});
+        look(165.0f, 12.0f);
+        // The ghost is heard while the flashlight clicks on a dying battery.
+        gui->batteryCharge = 2.5f;
+        game.play(0.3f, frameTime);
+        alSourcePlay(gui->ghostSource);
+        for (int i = 0; i < 3; ++i)
+            game.pass(frameTime);
+    } else {
+        look(-90.0f, -5.0f);
+        if (what == "calibration")
+            game.tapKey(GLFW_KEY_G);
+        if (what == "hud")
+            gui->showMessage("Pick up Battery");
+    }
+    ok = ok && capture(path);
+    game.shutdown();
+    return ok && !game.glErrorReported ? 0 : 1;
+}
