@@ -24,6 +24,11 @@ trap cleanup EXIT
 
 cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
   fail "install failed: $(cat "$scratch/install.log")"
+# The command the menu entry starts, and the data, wherever the build's layout put them.
+desktop="$prefix/share/applications/io.github.duskhall.Duskhall.desktop"
+launcher=$(sed -n 's/^Exec=//p' "$desktop")
+[ -x "$launcher" ] || fail "the menu entry starts $launcher, which is not installed"
+data=$(dirname "$(find "$prefix" -path '*/assets/settings.ini')")
 mkdir -p "$home" "$scratch/dialogs"
 cat >"$scratch/dialogs/zenity" <<'EOF'
 #!/bin/sh
@@ -36,7 +41,7 @@ record="$scratch/dialog.txt"
 start() {
   (cd "$scratch" && exec env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME HOME="$home" \
      PATH="$scratch/dialogs:$PATH" DIALOG_RECORD="$record" "$@" \
-     "$prefix/bin/duskhall" </dev/null >"$scratch/out.log" 2>"$scratch/err.log") &
+     "$launcher" </dev/null >"$scratch/out.log" 2>"$scratch/err.log") &
   pid=$!
 }
 
@@ -48,7 +53,7 @@ finish() { # seconds
 }
 
 # --- a broken asset --------------------------------------------------------------------------
-picture="$prefix/share/duskhall/assets/gui/battery.png"
+picture="$data/gui/battery.png"
 cp "$picture" "$scratch/battery.png"
 echo "not a picture" >"$picture"
 start ALSOFT_DRIVERS=null
@@ -64,7 +69,7 @@ log=$(ls "$home/.local/state/duskhall/"*.log)
 grep -qxF "$message" "$log" || fail "the log lacks the message: $(cat "$log")"
 grep -qF "$log" "$record" || fail "the dialog does not name the log"
 cp "$scratch/battery.png" "$picture"
-rm -f "$record"
+rm -f "$record" "$log"
 echo "a broken asset: the dialog showed the game's message"
 
 # --- no sound device -------------------------------------------------------------------------
@@ -85,7 +90,7 @@ grep -qx -- "--info" "$record" && grep -q "without sound" "$record" || fail "no 
 # The window's class is the one the desktop entry names.
 wm_class=$(xprop -id "$window" WM_CLASS)
 echo "$wm_class"
-entry_class=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/io.github.duskhall.Duskhall.desktop")
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 [ "$wm_class" = "WM_CLASS(STRING) = \"duskhall\", \"$entry_class\"" ] ||
   fail "WM_CLASS is $wm_class; the desktop entry names $entry_class"
 
