@@ -19,9 +19,12 @@ export ALSOFT_DRIVERS=null
 scratch=$(mktemp -d)
 prefix="$scratch/the prefix"
 pid=""
-fail() { echo "FAIL: $*"; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
+game_pid=""
+# The launcher runs the game as its child; both are ended on the way out.
+stop() { [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; [ -n "$pid" ] && kill "$pid" 2>/dev/null; }
+fail() { echo "FAIL: $*"; stop; exit 1; }
 note() { echo "[$SECONDS s] $*"; }
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"; }
+cleanup() { stop; chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"; }
 trap cleanup EXIT
 
 # --- the install -----------------------------------------------------------------------
@@ -83,8 +86,10 @@ start() {
      PATH="$scratch/dialogs:$prefix/bin:$PATH" "$@" \
      duskhall </dev/null >"$scratch/out.log" 2>"$scratch/err.log") &
   pid=$!
-  window=$(timeout 120 xdotool search --all --sync --pid "$pid" --name '^Duskhall$' | head -n 1)
+  # The window is the game's, a child of the launcher; the tests run alone on the display.
+  window=$(timeout 120 xdotool search --all --sync --name '^Duskhall$' | head -n 1)
   [ -n "$window" ] || fail "no window titled Duskhall: $(cat "$scratch/out.log" "$scratch/err.log")"
+  game_pid=$(xdotool getwindowpid "$window")
 }
 
 # The start picture is dark in its top-left corner; the HUD's battery icon lights it.
@@ -107,6 +112,7 @@ quit_cleanly() {
   kill -0 "$pid" 2>/dev/null && fail "Escape did not end the game"
   wait "$pid"; status=$?
   pid=""
+  game_pid=""
   [ "$status" -eq 0 ] || fail "the game exited with $status: $(cat "$scratch/out.log" "$scratch/err.log" "$home"/.local/state/duskhall/*.log)"
   [ -s "$scratch/err.log" ] && fail "standard error: $(cat "$scratch/err.log")"
   grep -q "GL ERROR DETECTED" "$scratch/out.log" && fail "GL errors: $(cat "$scratch/out.log")"

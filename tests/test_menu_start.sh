@@ -18,8 +18,11 @@ scratch=$(mktemp -d)
 prefix="$scratch/prefix"
 home="$scratch/home"
 pid=""
-fail() { echo "FAIL: $*"; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$scratch"; }
+game_pid=""
+# The launcher runs the game as its child; both are ended on the way out.
+stop() { [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; [ -n "$pid" ] && kill "$pid" 2>/dev/null; }
+fail() { echo "FAIL: $*"; stop; exit 1; }
+cleanup() { stop; rm -rf "$scratch"; }
 trap cleanup EXIT
 
 cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
@@ -50,6 +53,7 @@ finish() { # seconds
   kill -0 "$pid" 2>/dev/null && fail "the game did not end"
   wait "$pid"; status=$?
   pid=""
+  game_pid=""
 }
 
 # --- a broken asset --------------------------------------------------------------------------
@@ -83,6 +87,7 @@ for _ in $(seq 1200); do
 done
 window=$(timeout 120 xdotool search --all --sync --name '^Duskhall$' | head -n 1)
 [ -n "$window" ] || fail "no window came up without a sound device"
+game_pid=$(xdotool getwindowpid "$window")
 grep -q "without sound" "$scratch/err.log" || fail "no notice on standard error: $(cat "$scratch/err.log")"
 for _ in $(seq 100); do [ -s "$record" ] && break; sleep 0.1; done
 grep -qx -- "--info" "$record" && grep -q "without sound" "$record" || fail "no notice dialog: $(cat "$record" 2>/dev/null)"
@@ -94,6 +99,17 @@ entry_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 [ "$wm_class" = "WM_CLASS(STRING) = \"duskhall\", \"$entry_class\"" ] ||
   fail "WM_CLASS is $wm_class; the desktop entry names $entry_class"
 
+# Keys reach the game once it has loaded its level and polls events: the HUD's battery
+# icon lights the start picture's dark top-left corner.
+for _ in $(seq 1200); do
+  kill -0 "$pid" 2>/dev/null || fail "the game without sound ended while loading: $(cat "$scratch/out.log")"
+  lit=$(import -window "$window" miff:- 2>/dev/null |
+        convert - -crop 64x64+0+0 +repage -colorspace gray -threshold 25% -format '%[fx:round(mean*4096)]' info: \
+        2>/dev/null || echo 0)
+  [ "${lit:-0}" -gt 200 ] && break
+  sleep 0.5
+done
+[ "${lit:-0}" -gt 200 ] || fail "the level never came on screen without sound"
 xdotool windowfocus "$window" 2>/dev/null
 xdotool key --window "$window" Escape
 finish 300
