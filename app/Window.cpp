@@ -58,6 +58,10 @@ GLFWwindow* createWindow()
     glfwWindowHint(GLFW_REFRESH_RATE, static_cast<int>(settings.refreshRate));
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
     glfwWindowHint(GLFW_SAMPLES, 4);
+    // The X11 class names the desktop entry (io.github.duskhall.Duskhall.desktop, whose
+    // StartupWMClass says the same), so docks and task bars tie the window to its entry.
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, "io.github.duskhall.Duskhall");
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "duskhall");
 
     GLFWmonitor* monitor = settings.fullscreen ? glfwGetPrimaryMonitor() : nullptr;
     GLFWwindow* window = glfwCreateWindow(static_cast<int>(settings.width), static_cast<int>(settings.height),

@@ -90,9 +90,10 @@ if state=$(user_folder "${XDG_STATE_HOME:-}" .local/state) &&
     # Named by the start time, so that the names sort as the runs came.
     now=$(date '+%Y%m%d-%H%M%S-%N %F %T %Z')
     candidate="$state/duskhall/${now%% *}-$$.log"
-    # A name already there (a link above all) is never written through.
-    if [ ! -e "$candidate" ] && [ ! -L "$candidate" ] &&
-        printf '# duskhall %s, started %s\n' "$version" "${now#* }" 2>/dev/null >"$candidate"; then
+    # A name already there (a link above all) is never written through: noclobber
+    # creates the file or fails.
+    set -C
+    if printf '# duskhall %s, started %s\n' "$version" "${now#* }" 2>/dev/null >"$candidate"; then
         log=$candidate
         set -- "$state/duskhall"/[0-9]*-*.log
         while [ $# -gt "$keep_logs" ]; do
@@ -100,6 +101,7 @@ if state=$(user_folder "${XDG_STATE_HOME:-}" .local/state) &&
             shift
         done
     fi
+    set +C
 fi
 
 # --- the player's settings ----------------------------------------------------------------

@@ -11,7 +11,7 @@ DUSKHALL_PACKAGES=(
   libgtest-dev libbenchmark-dev libtinyobjloader-dev
   fonts-roboto-unhinted
   xvfb xauth xdotool x11-utils imagemagick
-  desktop-file-utils appstream
+  desktop-file-utils appstream man-db
 )
 
 as_root() {

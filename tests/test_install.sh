@@ -19,9 +19,12 @@ export ALSOFT_DRIVERS=null
 scratch=$(mktemp -d)
 prefix="$scratch/the prefix"
 pid=""
-fail() { echo "FAIL: $*"; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
+game_pid=""
+# The launcher runs the game as its child; both are ended on the way out.
+stop() { [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; [ -n "$pid" ] && kill "$pid" 2>/dev/null; }
+fail() { echo "FAIL: $*"; stop; exit 1; }
 note() { echo "[$SECONDS s] $*"; }
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"; }
+cleanup() { stop; chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"; }
 trap cleanup EXIT
 
 # --- the install -----------------------------------------------------------------------
@@ -33,7 +36,8 @@ for f in bin/duskhall lib/duskhall/duskhall; do
 done
 for f in share/duskhall/assets/settings.ini share/duskhall/assets/positions.ini share/duskhall/assets/icon.png \
          share/duskhall/assets/gui/Roboto-Regular.ttf share/duskhall/assets/shaders \
-         "share/applications/$app.desktop" "share/metainfo/$app.metainfo.xml"; do
+         "share/applications/$app.desktop" "share/metainfo/$app.metainfo.xml" \
+         share/doc/duskhall/copyright share/doc/duskhall/changelog.gz share/man/man6/duskhall.6.gz; do
   [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
 # The installed data is the run-time tree as it is in the repository, nothing more.
@@ -69,16 +73,23 @@ listing() { find "$prefix" -printf '%p %s %m %T@\n' | sort; }
 before=$(listing)
 home="$scratch/home"
 elsewhere="$scratch/somewhere else"
-mkdir -p "$home" "$elsewhere"
+mkdir -p "$home" "$elsewhere" "$scratch/dialogs"
+# A game that fails here has its message in the log; a real dialog on the test's display
+# would wait for a click that never comes.
+for tool in zenity kdialog xmessage; do printf '#!/bin/sh\nexit 0\n' >"$scratch/dialogs/$tool"; done
+chmod +x "$scratch/dialogs/"*
 
 # Starts the launcher as `duskhall` from the unrelated folder with the given extra
 # environment; sets pid, window and the log paths.
 start() {
-  (cd "$elsewhere" && exec env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME HOME="$home" PATH="$prefix/bin:$PATH" "$@" \
+  (cd "$elsewhere" && exec env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME HOME="$home" \
+     PATH="$scratch/dialogs:$prefix/bin:$PATH" "$@" \
      duskhall </dev/null >"$scratch/out.log" 2>"$scratch/err.log") &
   pid=$!
-  window=$(timeout 120 xdotool search --all --sync --pid "$pid" --name '^Duskhall$' | head -n 1)
+  # The window is the game's, a child of the launcher; the tests run alone on the display.
+  window=$(timeout 120 xdotool search --all --sync --name '^Duskhall$' | head -n 1)
   [ -n "$window" ] || fail "no window titled Duskhall: $(cat "$scratch/out.log" "$scratch/err.log")"
+  game_pid=$(xdotool getwindowpid "$window")
 }
 
 # The start picture is dark in its top-left corner; the HUD's battery icon lights it.
@@ -101,7 +112,8 @@ quit_cleanly() {
   kill -0 "$pid" 2>/dev/null && fail "Escape did not end the game"
   wait "$pid"; status=$?
   pid=""
-  [ "$status" -eq 0 ] || fail "the game exited with $status: $(cat "$scratch/out.log" "$scratch/err.log")"
+  game_pid=""
+  [ "$status" -eq 0 ] || fail "the game exited with $status: $(cat "$scratch/out.log" "$scratch/err.log" "$home"/.local/state/duskhall/*.log)"
   [ -s "$scratch/err.log" ] && fail "standard error: $(cat "$scratch/err.log")"
   grep -q "GL ERROR DETECTED" "$scratch/out.log" && fail "GL errors: $(cat "$scratch/out.log")"
 }
@@ -133,9 +145,10 @@ note "the player's settings gave a 640x360 window"
 
 # The README's uninstall commands leave no file of the install behind.
 chmod -R u+w "$prefix"
-rm -rf "$prefix/lib/duskhall" "$prefix/share/duskhall"
+rm -rf "$prefix/lib/duskhall" "$prefix/share/duskhall" "$prefix/share/doc/duskhall"
 rm -f "$prefix/bin/duskhall" "$prefix/share/applications/io.github.duskhall.Duskhall.desktop" \
-      "$prefix/share/metainfo/io.github.duskhall.Duskhall.metainfo.xml" "$prefix"/share/icons/hicolor/*/apps/duskhall.png
+      "$prefix/share/metainfo/io.github.duskhall.Duskhall.metainfo.xml" "$prefix"/share/icons/hicolor/*/apps/duskhall.png \
+      "$prefix/share/man/man6/duskhall.6.gz"
 left=$(find "$prefix" ! -type d | head -n 3)
 [ -z "$left" ] || fail "the README's uninstall leaves $left"
 echo "install test passed"

@@ -8,7 +8,13 @@
 # records what the player would be shown. No row waits on time; the run is well under a
 # second.
 set -u
-launcher=$1
+build=$1
+launcher="$build/dist/staging/duskhall"
+# The install tree is laid out as the build was configured (plain or games layout).
+cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+bin_dir=$(cache_value DUSKHALL_INSTALL_BINDIR)
+game_dir=$(cache_value DUSKHALL_INSTALL_GAMEDIR)
+data_dir=$(cache_value DUSKHALL_INSTALL_DATADIR)
 scratch=$(mktemp -d)
 trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 failures=0
@@ -61,15 +67,15 @@ fresh() {
   row=$1
   dir="$scratch/$row"
   prefix="$dir/prefix"
-  data="$prefix/share/duskhall/assets"
+  data="$prefix/$data_dir/assets"
   home="$dir/home"
   run="$home/.cache/duskhall/run"
   report="$dir/report"
   dialogs="$dir/dialogs"
-  mkdir -p "$prefix/bin" "$prefix/lib/duskhall" "$data/shaders" "$data/gui" "$home" "$dir/tmp"
-  cp "$launcher" "$prefix/bin/duskhall"
-  cp "$tools/standin-game" "$prefix/lib/duskhall/duskhall"
-  chmod +x "$prefix/bin/duskhall" "$prefix/lib/duskhall/duskhall"
+  mkdir -p "$prefix/$bin_dir" "$prefix/$game_dir" "$data/shaders" "$data/gui" "$home" "$dir/tmp"
+  cp "$launcher" "$prefix/$bin_dir/duskhall"
+  cp "$tools/standin-game" "$prefix/$game_dir/duskhall"
+  chmod +x "$prefix/$bin_dir/duskhall" "$prefix/$game_dir/duskhall"
   echo "shipped" >"$data/settings.ini"
   echo "level" >"$data/positions.ini"
   echo "shader" >"$data/shaders/scene.frag"
@@ -81,7 +87,7 @@ fresh() {
 launch() {
   (cd "$dir/tmp" && env -i PATH="$dialog_path:$system" HOME="$home" TMPDIR="$dir/tmp" \
       DISPLAY=:0 REPORT="$report" DIALOG_RECORD="$dialogs" "${extra_env[@]}" \
-      "$prefix/bin/duskhall" "$@" </dev/null >"$dir/out" 2>"$dir/err")
+      "$prefix/$bin_dir/duskhall" "$@" </dev/null >"$dir/out" 2>"$dir/err")
   status=$?
 }
 
