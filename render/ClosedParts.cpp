@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <numeric>
-#include <tuple>
 
 namespace {
 
@@ -30,6 +29,65 @@ PositionKey keyOf(glm::vec3 p)
     return key;
 }
 
+// Every bit of every coordinate reaches every bit of the hash: positions on a grid
+// differ in a few bits of one coordinate, and a table taking the low bits of a weak
+// hash would pile them into a few buckets.
+struct PositionHash {
+    size_t operator()(const PositionKey& key) const
+    {
+        uint64_t h = key.x * 0x9E3779B97F4A7C15ull;
+        h ^= key.y * 0xC2B2AE3D27D4EB4Full;
+        h ^= key.z * 0x165667B19E3779F9ull;
+        // MurmurHash3's final mix.
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return static_cast<size_t>(h);
+    }
+};
+
+// Vertices joined into corners by exact position, in one pass: an open-addressing
+// table of corner numbers with at least twice as many slots as there can be corners,
+// each corner's key kept once beside it. Four bytes a slot keep the table small enough
+// to stay in the cache for models of some hundred thousand vertices.
+class CornerJoin {
+public:
+    static constexpr uint32_t none = UINT32_MAX;
+
+    explicit CornerJoin(size_t vertexCount)
+    {
+        size_t size = 16;
+        while (size < vertexCount * 2)
+            size *= 2;
+        slots.assign(size, none);
+        mask = size - 1;
+        keys.reserve(vertexCount);
+    }
+
+    // The corner at `key`; added == true when it is new (numbered in turn from 0).
+    uint32_t cornerAt(const PositionKey& key, bool& added)
+    {
+        for (size_t i = PositionHash{}(key) & mask;; i = (i + 1) & mask) {
+            const uint32_t corner = slots[i];
+            if (corner == none) {
+                slots[i] = static_cast<uint32_t>(keys.size());
+                keys.push_back(key);
+                added = true;
+                return slots[i];
+            }
+            if (keys[corner] == key) {
+                added = false;
+                return corner;
+            }
+        }
+    }
+
+private:
+    std::vector<uint32_t> slots;
+    size_t mask = 0;
+    std::vector<PositionKey> keys;
+};
+
 uint32_t findRoot(std::vector<uint32_t>& parent, uint32_t x)
 {
     while (parent[x] != x) {
@@ -37,6 +95,20 @@ uint32_t findRoot(std::vector<uint32_t>& parent, uint32_t x)
         x = parent[x];
     }
     return x;
+}
+
+// Joins the parts of a and b, the smaller under the larger, so that the walks to a root
+// stay short.
+void join(std::vector<uint32_t>& parent, std::vector<uint32_t>& size, uint32_t a, uint32_t b)
+{
+    a = findRoot(parent, a);
+    b = findRoot(parent, b);
+    if (a == b)
+        return;
+    if (size[a] < size[b])
+        std::swap(a, b);
+    parent[b] = a;
+    size[a] += size[b];
 }
 
 struct Part {
@@ -63,131 +135,147 @@ void addRun(IndexRuns& runs, uint32_t first, uint32_t indexCount)
 std::vector<ClosedParts> findClosedParts(const std::vector<const MeshData*>& meshes, const std::vector<bool>& opaque)
 {
     constexpr uint32_t none = UINT32_MAX;
-    // Every vertex of every mesh, numbered in turn; each gets its corner, joined by
-    // position (sorting keeps the memory small: models are read once, at load).
-    std::vector<uint32_t> firstVertex(meshes.size() + 1, 0);
-    for (size_t m = 0; m < meshes.size(); ++m)
-        firstVertex[m + 1] = firstVertex[m] + static_cast<uint32_t>(meshes[m]->positions.size());
-    auto positionOf = [&](uint32_t vertex) {
-        const size_t m = size_t(std::upper_bound(firstVertex.begin(), firstVertex.end(), vertex) - firstVertex.begin()) - 1;
-        return keyOf(meshes[m]->positions[vertex - firstVertex[m]]);
-    };
-    std::vector<PositionKey> keys(firstVertex.back());
-    for (uint32_t v = 0; v < keys.size(); ++v)
-        keys[v] = positionOf(v);
-    std::vector<uint32_t> cornerOfVertex(keys.size());
-    std::iota(cornerOfVertex.begin(), cornerOfVertex.end(), 0u);
-    std::sort(cornerOfVertex.begin(), cornerOfVertex.end(), [&](uint32_t a, uint32_t b) {
-        return std::tie(keys[a].x, keys[a].y, keys[a].z) < std::tie(keys[b].x, keys[b].y, keys[b].z);
-    });
-    {
-        std::vector<uint32_t> sorted = std::move(cornerOfVertex);
-        cornerOfVertex.assign(sorted.size(), 0);
-        uint32_t corner = 0;
-        for (size_t i = 0; i < sorted.size(); ++i) {
-            if (i > 0 && !(keys[sorted[i]] == keys[sorted[i - 1]]))
-                ++corner;
-            cornerOfVertex[sorted[i]] = corner;
-        }
-    }
-    std::vector<PositionKey>().swap(keys);
-    uint32_t cornerCount = 0;
-    for (uint32_t corner : cornerOfVertex)
-        cornerCount = std::max(cornerCount, corner + 1);
 
-    // Calls visit(mesh, first index, corners[3], positions[3]) for every triangle; a
-    // triangle with an index past its mesh's vertices has no corners (none).
-    auto eachTriangle = [&](auto visit) {
-        for (uint32_t m = 0; m < meshes.size(); ++m) {
-            const MeshData& data = *meshes[m];
-            for (size_t i = 0; i + 2 < data.indices.size(); i += 3) {
-                uint32_t corner[3] = {none, none, none};
-                glm::vec3 p[3] = {glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(0.0f)};
-                bool valid = true;
-                for (int c = 0; c < 3; ++c) {
-                    const uint32_t vertex = data.indices[i + size_t(c)];
-                    valid = valid && vertex < data.positions.size();
-                    if (valid) {
-                        corner[c] = cornerOfVertex[firstVertex[m] + vertex];
-                        p[c] = data.positions[vertex];
-                    }
+    // Corners: the vertices of every mesh joined by position (CornerJoin), and each
+    // triangle's three corners (none for a triangle with an index past its mesh's
+    // vertices). A corner that is not a finite point is marked bad: its part is open.
+    size_t triangleCount = 0;
+    size_t vertexCount = 0;
+    for (const MeshData* mesh : meshes) {
+        triangleCount += mesh->indices.size() / 3;
+        vertexCount += mesh->positions.size();
+    }
+    std::vector<uint32_t> corners(triangleCount * 3);
+    std::vector<glm::vec3> cornerPosition;
+    std::vector<uint8_t> bad; // per corner: its part cannot be closed
+    {
+        CornerJoin join(vertexCount);
+        std::vector<uint32_t> cornerOfVertex;
+        size_t t = 0;
+        for (size_t m = 0; m < meshes.size(); ++m) {
+            const MeshData& mesh = *meshes[m];
+            const bool seeThrough = m >= opaque.size() || !opaque[m];
+            cornerOfVertex.resize(mesh.positions.size());
+            for (size_t v = 0; v < mesh.positions.size(); ++v) {
+                const glm::vec3 p = mesh.positions[v];
+                bool added = false;
+                cornerOfVertex[v] = join.cornerAt(keyOf(p), added);
+                if (added) {
+                    cornerPosition.push_back(p);
+                    bad.push_back(std::isfinite(p.x + p.y + p.z) ? 0 : 1);
                 }
-                if (!valid)
-                    corner[0] = corner[1] = corner[2] = none;
-                visit(m, static_cast<uint32_t>(i), corner, p);
+            }
+            const std::vector<uint32_t>& indices = mesh.indices;
+            const size_t count = cornerOfVertex.size();
+            for (size_t i = 0; i + 2 < indices.size(); i += 3, t += 3) {
+                const uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+                if (a < count && b < count && c < count) {
+                    corners[t] = cornerOfVertex[a];
+                    corners[t + 1] = cornerOfVertex[b];
+                    corners[t + 2] = cornerOfVertex[c];
+                    // Seen through a see-through face, the rest of the part shows its inside.
+                    if (seeThrough)
+                        bad[corners[t]] = 1;
+                } else {
+                    corners[t] = corners[t + 1] = corners[t + 2] = none;
+                }
             }
         }
-    };
+    }
+    const auto cornerCount = static_cast<uint32_t>(cornerPosition.size());
+    // Edges below keep a corner number and a direction bit in 32 bits.
+    if (cornerCount >= 0x80000000u)
+        std::fill(bad.begin(), bad.end(), uint8_t(1));
 
-    // Directed edges listed by their start corner.
+    // The corners joined into parts, and each edge listed once, by its lower corner, with
+    // the direction it was walked in.
+    std::vector<uint32_t> parent(cornerCount);
+    std::iota(parent.begin(), parent.end(), 0u);
+    std::vector<uint32_t> partSize(cornerCount, 1);
     std::vector<uint32_t> edgeStart(size_t(cornerCount) + 1, 0);
-    eachTriangle([&](uint32_t, uint32_t, const uint32_t* corner, const glm::vec3*) {
-        if (corner[0] != none)
-            for (int c = 0; c < 3; ++c)
-                ++edgeStart[corner[c] + 1];
-    });
+    for (size_t t = 0; t < corners.size(); t += 3) {
+        const uint32_t a = corners[t], b = corners[t + 1], c = corners[t + 2];
+        if (a == none)
+            continue;
+        if (a == b || b == c || c == a)
+            bad[a] = 1;
+        join(parent, partSize, a, b);
+        join(parent, partSize, b, c);
+        ++edgeStart[std::min(a, b) + 1];
+        ++edgeStart[std::min(b, c) + 1];
+        ++edgeStart[std::min(c, a) + 1];
+    }
     for (size_t c = 1; c < edgeStart.size(); ++c)
         edgeStart[c] += edgeStart[c - 1];
+    // The upper corner times two, plus one when walked downwards.
     std::vector<uint32_t> edgeEnd(edgeStart.back());
     {
         std::vector<uint32_t> filled(edgeStart.begin(), edgeStart.end() - 1);
-        eachTriangle([&](uint32_t, uint32_t, const uint32_t* corner, const glm::vec3*) {
-            if (corner[0] != none)
-                for (int c = 0; c < 3; ++c)
-                    edgeEnd[filled[corner[c]]++] = corner[(c + 1) % 3];
-        });
+        for (size_t t = 0; t < corners.size(); t += 3) {
+            if (corners[t] == none)
+                continue;
+            for (size_t c = 0; c < 3; ++c) {
+                const uint32_t from = corners[t + c], to = corners[t + (c + 1) % 3];
+                const uint32_t low = std::min(from, to);
+                edgeEnd[filled[low]++] = std::max(from, to) * 2 + (from > to ? 1 : 0);
+            }
+        }
     }
-    auto uses = [&](uint32_t from, uint32_t to) {
-        return std::count(edgeEnd.begin() + edgeStart[from], edgeEnd.begin() + edgeStart[from + 1], to);
-    };
+    // Closed: every edge walked exactly once each way. A corner's edges are few (about
+    // six), so sorting each list finds the pairs.
+    for (uint32_t c = 0; c < cornerCount; ++c) {
+        const auto begin = edgeEnd.begin() + edgeStart[c], end = edgeEnd.begin() + edgeStart[c + 1];
+        std::sort(begin, end);
+        for (auto e = begin; e != end; e += 2)
+            if (e + 1 == end || (*e & 1) != 0 || e[1] != *e + 1 || (e + 2 != end && e[2] >> 1 == *e >> 1)) {
+                bad[c] = 1;
+                break;
+            }
+    }
 
-    std::vector<uint32_t> parent(cornerCount);
-    std::iota(parent.begin(), parent.end(), 0u);
-    eachTriangle([&](uint32_t, uint32_t, const uint32_t* corner, const glm::vec3*) {
-        if (corner[0] != none)
-            for (int c = 0; c < 2; ++c)
-                parent[findRoot(parent, corner[c])] = findRoot(parent, corner[c + 1]);
-    });
-
-    std::vector<uint32_t> partOf(cornerCount, none); // by root corner
+    // Parts by root corner: closed unless a corner is bad, bounds over their corners,
+    // signed volume over their triangles.
+    std::vector<uint32_t> partOf(cornerCount, none);
     std::vector<Part> parts;
-    eachTriangle([&](uint32_t m, uint32_t, const uint32_t* corner, const glm::vec3* p) {
-        if (corner[0] == none)
-            return;
-        const uint32_t root = findRoot(parent, corner[0]);
+    for (uint32_t c = 0; c < cornerCount; ++c) {
+        const uint32_t root = findRoot(parent, c);
         if (partOf[root] == none) {
             partOf[root] = static_cast<uint32_t>(parts.size());
             parts.emplace_back();
         }
-        Part& part = parts[partOf[root]];
-        if (m >= opaque.size() || !opaque[m])
-            part.closed = false;
-        for (int c = 0; c < 3; ++c) {
-            const uint32_t a = corner[c];
-            const uint32_t b = corner[(c + 1) % 3];
-            if (a == b || !std::isfinite(p[c].x + p[c].y + p[c].z) || uses(a, b) != 1 || uses(b, a) != 1)
-                part.closed = false;
-            part.bounds.min = glm::min(part.bounds.min, p[c]);
-            part.bounds.max = glm::max(part.bounds.max, p[c]);
-        }
-        part.volume += glm::dot(glm::dvec3(p[0]), glm::cross(glm::dvec3(p[1]), glm::dvec3(p[2])));
-    });
+        partOf[c] = partOf[root];
+        Part& part = parts[partOf[c]];
+        part.closed = part.closed && bad[c] == 0;
+        part.bounds.min = glm::min(part.bounds.min, cornerPosition[c]);
+        part.bounds.max = glm::max(part.bounds.max, cornerPosition[c]);
+    }
+    for (size_t t = 0; t < corners.size(); t += 3) {
+        if (corners[t] == none)
+            continue;
+        const glm::dvec3 p0(cornerPosition[corners[t]]), p1(cornerPosition[corners[t + 1]]),
+            p2(cornerPosition[corners[t + 2]]);
+        parts[partOf[corners[t]]].volume += glm::dot(p0, glm::cross(p1, p2));
+    }
 
     std::vector<ClosedParts> result(meshes.size());
     std::vector<uint32_t> listedIn(parts.size(), none); // the last mesh that listed the part's bounds
-    eachTriangle([&](uint32_t m, uint32_t first, const uint32_t* corner, const glm::vec3*) {
+    size_t t = 0;
+    for (uint32_t m = 0; m < meshes.size(); ++m) {
         ClosedParts& mesh = result[m];
-        const uint32_t index = corner[0] == none ? none : partOf[findRoot(parent, corner[0])];
-        if (index != none && parts[index].closed && parts[index].volume > 0.0) {
-            addRun(mesh.closed, first, 3);
-            if (listedIn[index] != m) {
-                listedIn[index] = m;
-                mesh.closedBounds.push_back(parts[index].bounds);
+        for (size_t i = 0; i + 2 < meshes[m]->indices.size(); i += 3, t += 3) {
+            const uint32_t index = corners[t] == none ? none : partOf[corners[t]];
+            const auto first = static_cast<uint32_t>(i);
+            if (index != none && parts[index].closed && parts[index].volume > 0.0) {
+                addRun(mesh.closed, first, 3);
+                if (listedIn[index] != m) {
+                    listedIn[index] = m;
+                    mesh.closedBounds.push_back(parts[index].bounds);
+                }
+            } else {
+                addRun(mesh.open, first, 3);
             }
-        } else {
-            addRun(mesh.open, first, 3);
         }
-    });
+    }
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <glm/matrix.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,16 @@ TEST(ClosedParts, OnlyWholeOutwardPartsCount)
     pair.positions.insert(pair.positions.end(), broken.positions.begin(), broken.positions.end());
     for (uint32_t index : broken.indices)
         pair.indices.push_back(base + index);
+    MeshData signedZero = cube(glm::vec3(0.5f)); // corners at 0 and 1
+    for (size_t v = 0; v < signedZero.positions.size(); v += 2)
+        for (int axis = 0; axis < 3; ++axis)
+            if (signedZero.positions[v][axis] == 0.0f)
+                signedZero.positions[v][axis] = -0.0f;
+    MeshData notANumber = cube();
+    notANumber.positions[0].x = std::nanf("");
+    MeshData fin = cube(); // a third triangle on one edge
+    fin.positions.push_back(glm::vec3(2.0f, 2.0f, 2.0f));
+    fin.indices.insert(fin.indices.end(), {fin.indices[0], fin.indices[1], uint32_t(fin.positions.size() - 1)});
     MeshData bad = cube();
     bad.indices.push_back(9999); // an index past the vertices (the loader never makes one)
     bad.indices.push_back(0);
@@ -72,6 +83,9 @@ TEST(ClosedParts, OnlyWholeOutwardPartsCount)
          {true, false}},
         {"a closed cube beside an open one", {pair}, {36}},
         {"an index out of range: that triangle alone is open", {bad}, {36}},
+        {"-0 and +0 are one corner", {signedZero}, {36}},
+        {"a corner that is not a number", {notANumber}, {0}},
+        {"an edge shared by three triangles", {fin}, {0}},
         {"no triangles", {MeshData{}}, {0}},
     };
     for (const Case& c : cases) {
@@ -87,6 +101,28 @@ TEST(ClosedParts, OnlyWholeOutwardPartsCount)
             EXPECT_EQ(parts[m].closedBounds.size(), c.closedIndices[m] > 0 ? 1u : 0u) << c.name;
         }
     }
+}
+
+TEST(ClosedParts, ALatticeOfBoxesIsJoinedCornerByCorner)
+{
+    // Thousands of boxes whose corners differ in a few low bits of one coordinate, as on
+    // a modeller's grid: every one is found closed, one open box among them is not, and
+    // no box is joined to its neighbour (they touch nowhere).
+    MeshData lattice;
+    constexpr int across = 24;
+    for (int x = 0; x < across; ++x)
+        for (int y = 0; y < across; ++y)
+            for (int z = 0; z < 4; ++z) {
+                const MeshData box = cube(glm::vec3(float(x), float(y), float(z) * 0.01f), 0.004f);
+                const auto base = static_cast<uint32_t>(lattice.positions.size());
+                lattice.positions.insert(lattice.positions.end(), box.positions.begin(), box.positions.end());
+                const size_t keep = (x == 7 && y == 11 && z == 2) ? box.indices.size() - 6 : box.indices.size();
+                for (size_t i = 0; i < keep; ++i)
+                    lattice.indices.push_back(base + box.indices[i]);
+            }
+    const ClosedParts parts = findClosedParts({&lattice}, {true})[0];
+    EXPECT_EQ(indicesIn(parts.closed), (across * across * 4 - 1) * 36);
+    EXPECT_EQ(parts.closedBounds.size(), size_t(across * across * 4 - 1));
 }
 
 TEST(ClosedParts, RunsFollowTheIndexBufferInOrder)
