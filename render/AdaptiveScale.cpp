@@ -38,7 +38,21 @@ void AdaptiveScale::judgeWindow()
 
     if (median > targetSeconds) {
         fastWindows = 0;
-        if (++slowWindows >= slowWindowsToLower && level + 1 < steps.size()) {
+        if (level + 1 == steps.size()) {
+            slowWindows = 0;
+            return;
+        }
+        if (median > farTooSlow * targetSeconds) {
+            // Far off (the first frames on a slow machine): straight to the largest step
+            // whose share of pixels would bring the frame within the target, at least one.
+            size_t to = level + 1;
+            while (to + 1 < steps.size() && median * (steps[to] / steps[level]) * (steps[to] / steps[level]) > targetSeconds)
+                ++to;
+            level = to;
+            slowWindows = 0;
+            return;
+        }
+        if (++slowWindows >= slowWindowsToLower) {
             ++level;
             slowWindows = 0;
         }

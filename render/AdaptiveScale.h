@@ -7,7 +7,9 @@
 //
 // The frames are judged in windows of half a second (at least three frames), by their
 // median, so that a single stall (a window drag, a slow disk) moves nothing:
-//  - down one step after two windows in a row slower than the target;
+//  - down one step after two windows in a row slower than the target; after a single
+//    window more than half as slow again as the target, straight down to the largest
+//    step whose share of the pixels would bring the frame within it;
 //  - up one step after four windows in a row whose median, grown by the next step's
 //    share of pixels (as if the whole frame were pixels, which overstates it), would
 //    still be at most 90 % of the target's frame time.
@@ -38,6 +40,7 @@ public:
     static constexpr int slowWindowsToLower = 2;
     static constexpr int fastWindowsToRaise = 4;
     static constexpr float raiseHeadroom = 0.9f;
+    static constexpr float farTooSlow = 1.5f;
 
 private:
     void judgeWindow();

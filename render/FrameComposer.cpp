@@ -224,7 +224,6 @@ bool rendererIsSoftware()
     return false;
 }
 
-
 void releaseCompositeTarget()
 {
     glDeleteFramebuffers(1, &targets.compositeFramebuffer);
@@ -273,6 +272,9 @@ void allocateTargets()
                      nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // The filter must not wrap the far edge's texels into the window's border.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets.compositeColorBuffer, 0);
         requireComplete();
     }

@@ -48,11 +48,11 @@ void play(AdaptiveScale& adaptive, const std::function<float(float scale, long f
     }
 }
 
-// Every change is one step of the list, down or up.
-void expectSingleSteps(const AdaptiveScale& adaptive, const ScaleRun& run)
+// Every change is one step of the list, down or up; from `from` on.
+void expectSingleSteps(const AdaptiveScale& adaptive, const ScaleRun& run, size_t first = 1)
 {
     const std::vector<float>& steps = adaptive.scales();
-    for (size_t i = 1; i < run.scales.size(); ++i) {
+    for (size_t i = std::max<size_t>(first, 1); i < run.scales.size(); ++i) {
         long from = -1;
         long to = -1;
         for (size_t k = 0; k < steps.size(); ++k) {
@@ -104,16 +104,17 @@ TEST(AdaptiveScale, ASlowMachineStepsDownAndBackUpWithoutPumping)
     // 80 ms a frame at the full picture, 10 of them not pixels: 12.5 frames a second.
     const Machine slow{0.010f, 0.070f};
     play(adaptive, [&](float s, long f) { return slow.frameAt(s, f); }, 60.0f, run);
-    expectSingleSteps(adaptive, run);
-    // Down to 0.625 (10 + 70 * 0.39 = 37 ms is still too slow), then 0.5 (27.5 ms) holds.
-    EXPECT_EQ(run.scales, (std::vector<float>{1.0f, 0.875f, 0.75f, 0.625f, 0.5f}));
-    EXPECT_LT(run.lastChangeAt, 10.0f) << "it took its steps within seconds";
+    // Far too slow at first: straight to 0.625, where the pixels alone would take
+    // 80 * 0.39 = 31 ms; in fact 10 + 70 * 0.39 = 37 ms, still too slow, so one step more
+    // to 0.5 (27.5 ms), which holds.
+    EXPECT_EQ(run.scales, (std::vector<float>{1.0f, 0.625f, 0.5f}));
+    EXPECT_LT(run.lastChangeAt, 3.0f) << "it took its steps within seconds";
 
     // The machine gets quick (the other programs end): back up to the full picture.
     const Machine quick{0.004f, 0.014f};
     const size_t before = run.scales.size();
     play(adaptive, [&](float s, long f) { return quick.frameAt(s, f); }, 60.0f, run);
-    expectSingleSteps(adaptive, run);
+    expectSingleSteps(adaptive, run, before);
     EXPECT_EQ(std::vector<float>(run.scales.begin() + long(before), run.scales.end()),
               (std::vector<float>{0.625f, 0.75f, 0.875f, 1.0f}));
     EXPECT_EQ(adaptive.scale(), 1.0f);
@@ -121,7 +122,8 @@ TEST(AdaptiveScale, ASlowMachineStepsDownAndBackUpWithoutPumping)
 
 TEST(AdaptiveScale, HysteresisKeepsAScaleThatWouldNotHoldOneStepUp)
 {
-    // 30 ms at 0.75 (below the target's 33.3 ms), 38 ms at 0.875 (above it): taking the
+    // 49 ms at the full picture (slow, but not half as slow again: one step at a time),
+    // 30 ms at 0.75 (below the target's 33.3 ms), 39 ms at 0.875 (above it): taking the
     // step up would be taken back at once. It settles and stays for minutes.
     for (float floor : {0.5f, 0.25f}) {
         SCOPED_TRACE(floor);
@@ -139,17 +141,16 @@ TEST(AdaptiveScale, OnlyASustainedSlowdownLowersTheScale)
 {
     AdaptiveScale adaptive(30.0f, 0.5f);
     ScaleRun run;
-    // 0.4 s of slow frames after every 0.9 s of fast ones, again and again: at most one
+    // 0.36 s of slow frames after every 0.9 s of fast ones, again and again: at most one
     // window at a time is slow, never two in a row.
     play(
         adaptive,
-        [](float, long frame) { return (frame / 8) % 8 == 7 ? 0.05f : 0.016f; }, 60.0f, run);
+        [](float, long frame) { return (frame / 8) % 8 == 7 ? 0.045f : 0.016f; }, 60.0f, run);
     EXPECT_EQ(run.scales, std::vector<float>{1.0f});
 
     // A machine far too slow for any scale: down to the floor, and there it stays.
     const Machine crawling{0.1f, 0.2f};
     play(adaptive, [&](float s, long f) { return crawling.frameAt(s, f); }, 60.0f, run);
-    expectSingleSteps(adaptive, run);
     EXPECT_EQ(adaptive.scale(), 0.5f);
     EXPECT_EQ(run.scales.back(), 0.5f);
 

@@ -83,8 +83,10 @@ TEST_F(FrameLoopTest, WithAutoTheSceneFollowsTheFrameTimeInSteps)
     // A hundred frames a second hold the target: the full picture, exactly.
     EXPECT_EQ(widthsWhilePlaying(5.0f, 0.01f), std::vector<int>{320});
     EXPECT_EQ(frameTargets().sceneHeight, 180);
-    // Twelve and a half: down one eighth of the side at a time, to the floor of a half.
-    EXPECT_EQ(widthsWhilePlaying(10.0f, 0.08f), (std::vector<int>{320, 280, 240, 200, 160}));
+    // Twelve and a half, far too slow: down to 0.625 at once, then to the floor of a half.
+    EXPECT_EQ(widthsWhilePlaying(5.0f, 0.08f), (std::vector<int>{320, 200, 160}));
+    // Thirty-one at the floor: slow for a step up, it stays.
+    EXPECT_EQ(widthsWhilePlaying(5.0f, 0.032f), std::vector<int>{160});
     EXPECT_EQ(frameTargets().sceneHeight, 90);
     // Fast again: back up step by step to the full picture.
     EXPECT_EQ(widthsWhilePlaying(10.0f, 0.01f), (std::vector<int>{160, 200, 240, 280, 320}));
