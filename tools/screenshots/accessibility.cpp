@@ -5,7 +5,8 @@
 //   duskhall_access_shots calibration|gamma|hud|captions FILE [WxH] [GAMMA]
 // calibration: the calibration view opened with its key over the start view;
 // gamma: the start view at GAMMA; hud: the start view with the HUD, for the wide
-// windows; captions: two captions at once under the neon light, the power back.
+// windows; captions: the ghost's and the hum's captions at once under the neon light,
+// the power back.
 
 #include "app/GameDriver.h"
 #include "app/Globals.h"
@@ -14,6 +15,7 @@
 #include "player/Gui.h"
 #include "player/Input.h"
 #include "render/FrameComposer.h"
+#include "world/ElectricBox.h"
 
 #include <AL/al.h>
 #include <GL/glew.h>
@@ -59,13 +61,14 @@ bool walkTo(glm::vec3 target)
         look(glm::degrees(std::atan2(way.z, way.x)), camera->pitch);
         game.pass(frameTime, WalkForward);
     }
-    std::fprintf(stderr, "could not reach %.2f %.2f\n", target.x, target.z);
+    std::fprintf(stderr, "could not reach %.2f %.2f (stopped at %.2f %.2f)\n", target.x, target.z, foot().x,
+                 foot().z);
     return false;
 }
 
-bool capture(const std::string& path)
+bool capture(const std::string& path, int settlePasses = 10)
 {
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < settlePasses; ++i)
         game.pass(frameTime);
     const int width = static_cast<int>(settings.width);
     const int height = static_cast<int>(settings.height);
@@ -110,17 +113,18 @@ int main(int argc, char** argv)
 
     bool ok = true;
     if (what == "captions") {
-        // The power back, as the repaired switch box leaves it: the neon and its hum.
+        // The power back, as the repaired switch box leaves it: the neon and its hum,
+        // the box's crackle silenced.
         camera->neonTubeOff = false;
         alSourcePlay(camera->humSource);
-        ok = walkTo({-1.2f, 0.0f, -3.4f}) && walkTo({-3.6f, 0.0f, -0.6f});
-        look(165.0f, 12.0f);
-        // The ghost is heard while the flashlight clicks on a dying battery.
-        gui->batteryCharge = 2.5f;
-        game.play(0.3f, frameTime);
+        for (Object3D* object : objects)
+            if (auto* box = dynamic_cast<ElectricBox*>(object))
+                alSourcePause(box->source);
+        ok = walkTo({-1.2f, 0.0f, -3.4f}) && walkTo({-3.6f, 0.0f, -2.4f}) && walkTo({-5.4f, 0.0f, -2.8f});
+        look(110.0f, 12.0f);
+        game.play(0.5f, frameTime);
+        // The ghost is heard under the hum.
         alSourcePlay(gui->ghostSource);
-        for (int i = 0; i < 3; ++i)
-            game.pass(frameTime);
     } else {
         look(-90.0f, -5.0f);
         if (what == "calibration")
@@ -128,7 +132,7 @@ int main(int argc, char** argv)
         if (what == "hud")
             gui->showMessage("Pick up Battery");
     }
-    ok = ok && capture(path);
+    ok = ok && capture(path, what == "captions" ? 1 : 10);
     game.shutdown();
     return ok && !game.glErrorReported ? 0 : 1;
 }
