@@ -11,7 +11,9 @@
 // variables (app/Globals.h, app/Physics.h), so one driver exists per process.
 
 #include "app/FixedStep.h"
+#include "app/GamepadMappings.h"
 #include "level/LevelReader.h"
+#include "player/Gamepad.h"
 
 #include <functional>
 #include <string>
@@ -31,6 +33,9 @@ public:
     virtual int movementFlags() = 0;
     // Whether the player runs (left Shift); asked only when a movement key is held.
     virtual bool run() = 0;
+    // The gamepad as it is now, asked once per pass after events are polled; no pad
+    // unless a source has one.
+    virtual GamepadState gamepad() { return {}; }
 };
 
 class GameDriver {
@@ -52,6 +57,9 @@ public:
     // One pass of the loop with this frame time (seconds) and these keys held: flags
     // W 1, S 2, A 4, D 8; run is the left Shift key.
     void pass(float frameSeconds, int movementFlags = 0, bool run = false);
+
+    // One pass with this frame time and this gamepad state, no key held.
+    void pass(float frameSeconds, const GamepadState& pad);
 
     // Passes of dt each until `seconds` of game time have gone by (the last one may
     // overshoot by less than dt).
@@ -76,6 +84,13 @@ public:
     // the sound context and device.
     void shutdown();
 
+    // The player's extra gamepad mappings, read by start() when the file is there;
+    // gamepadMappingsLoaded tells whether GLFW took them.
+    std::string gamepadMappingsFile = gamepadMappingsPath;
+    bool gamepadMappingsLoaded = false;
+    // What the pad's rules remember between passes.
+    GamepadMemory gamepadMemory;
+
     GLFWwindow* window = nullptr;
     bool firstFrame = true;
     float gameTime = 0.0f; // sum of the frame times of every pass so far
@@ -96,6 +111,9 @@ public:
     float frameTime() override;
     int movementFlags() override;
     bool run() override;
+    // The first joystick GLFW knows a gamepad mapping for; it may come and go between
+    // any two passes.
+    GamepadState gamepad() override;
 
 private:
     GLFWwindow* window;

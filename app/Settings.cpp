@@ -51,6 +51,15 @@ Settings readSettingsFile(const std::string& path)
     const float glowScale = static_cast<float>(reader.GetReal("graphics", "glow_scale", defaults.glowScale));
     result.glowScale = glowScale >= minGlowScale && glowScale <= 1.0f ? glowScale : defaults.glowScale;
     result.showFps = reader.GetBoolean("graphics", "show_fps", defaults.showFps);
+
+    // The gamepad's sticks.
+    const float stickSensitivity =
+        static_cast<float>(reader.GetReal("controls", "stick_sensitivity", defaults.stickSensitivity));
+    result.stickSensitivity = stickSensitivity > 0.0f && stickSensitivity <= maxStickSensitivity
+                                  ? stickSensitivity
+                                  : defaults.stickSensitivity;
+    const float deadZone = static_cast<float>(reader.GetReal("controls", "stick_dead_zone", defaults.stickDeadZone));
+    result.stickDeadZone = deadZone >= 0.0f && deadZone <= maxStickDeadZone ? deadZone : defaults.stickDeadZone;
     return result;
 }
 

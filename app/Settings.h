@@ -22,6 +22,10 @@ struct Settings {
     float renderScale = 1.0f; // the scene and its glow drawn at this fraction of the window
     float glowScale = 1.0f;   // the glow's blur at this fraction of the scene's resolution
     bool showFps = false;     // frames per second on the HUD
+
+    // [controls], the gamepad's sticks (invert_y above turns the right stick too).
+    float stickSensitivity = 180.0f; // stick_sensitivity: degrees per second, right stick fully over
+    float stickDeadZone = 0.2f;      // stick_dead_zone: stick tilt, 0 to 1, that still counts as rest
 };
 
 extern Settings settings;
@@ -37,6 +41,11 @@ constexpr float maxMouseSensitivity = 10.0f;
 // The smallest render and glow scales; below them the picture is mush.
 constexpr float minRenderScale = 0.25f;
 constexpr float minGlowScale = 0.25f;
+
+// Sticks: more than three turns a second cannot be aimed, and a dead zone wider than
+// this leaves too little travel to walk slowly.
+constexpr float maxStickSensitivity = 1080.0f;
+constexpr float maxStickDeadZone = 0.8f;
 
 // Reads "assets/settings.ini" into the global record; anything missing or unusable
 // silently keeps its default.

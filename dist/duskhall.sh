@@ -7,7 +7,9 @@
 # a run folder of their own, ${XDG_CACHE_HOME:-~/.cache}/duskhall/run, whose assets/ links
 # every installed entry except the settings, and whose assets/settings.ini links the
 # player's own file, ${XDG_CONFIG_HOME:-~/.config}/duskhall/settings.ini (a copy of the
-# shipped one on the first start). The game starts in that folder.
+# shipped one on the first start). The player's gamepad mappings beside it,
+# gamecontrollerdb.txt, are linked the same way when there are any. The game starts in
+# that folder.
 #
 # The folders are found from where this script lies, so any install prefix works. Paths
 # from the environment only name the folders opened; every one is quoted and ends the
@@ -81,6 +83,12 @@ for link in "$run/assets"/*; do
 done
 [ "$(readlink -- "$run/assets/settings.ini" || true)" = "$settings" ] ||
     ln -sfn -- "$settings" "$run/assets/settings.ini"
+# The player's own gamepad mappings, when there are any, lie beside their settings.
+mappings="$config/duskhall/gamecontrollerdb.txt"
+if [ -e "$mappings" ]; then
+    [ "$(readlink -- "$run/assets/gamecontrollerdb.txt" || true)" = "$mappings" ] ||
+        ln -sfn -- "$mappings" "$run/assets/gamecontrollerdb.txt"
+fi
 
 cd -- "$run"
 exec "$game"

@@ -29,6 +29,28 @@ void useCheat()
 
 } // namespace
 
+void reloadFlashlight()
+{
+    if (gui->reload())
+        camera->flashlightOn = true;
+}
+
+void switchGlow()
+{
+    bloomEnabled = !bloomEnabled;
+}
+
+void turnView(float yawDegrees, float pitchDegrees)
+{
+    camera->yaw += yawDegrees;
+    camera->pitch += pitchDegrees;
+    if (camera->pitch > pitchLimit)
+        camera->pitch = pitchLimit;
+    if (camera->pitch < -pitchLimit)
+        camera->pitch = -pitchLimit;
+    camera->updateVectors();
+}
+
 void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/)
 {
     if (action != GLFW_RELEASE)
@@ -36,11 +58,10 @@ void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int 
     switch (key) {
     case GLFW_KEY_SPACE:
         // Nothing at all happens without a spare battery, not even a sound.
-        if (gui->reload())
-            camera->flashlightOn = true;
+        reloadFlashlight();
         break;
     case GLFW_KEY_B:
-        bloomEnabled = !bloomEnabled;
+        switchGlow();
         break;
     case GLFW_KEY_ESCAPE:
         glfwSetWindowShouldClose(window, GLFW_TRUE);
@@ -68,13 +89,6 @@ void cursorPositionCallback(GLFWwindow* /*window*/, double x, double y)
     lastCursorX = cursorX;
     lastCursorY = cursorY;
 
-    camera->yaw += dx;
-    camera->pitch += dy;
-    if (camera->pitch > pitchLimit)
-        camera->pitch = pitchLimit;
-    if (camera->pitch < -pitchLimit)
-        camera->pitch = -pitchLimit;
-
-    camera->updateVectors();
+    turnView(dx, dy);
     updateFocus();
 }
