@@ -165,7 +165,8 @@ TEST(GamepadRules, ButtonsFireOncePerPressOnTheirOwnEdge)
             if (readGamepad(memory, up, 0.01f, {}).*c.action)
                 firedAt.push_back(pass);
         // Presses begin at passes 3 and 36, releases at 33 and 66.
-        EXPECT_EQ(firedAt, c.onRelease ? std::vector<int>{33, 66} : std::vector<int>{3, 36});
+        const std::vector<int> expected = c.onRelease ? std::vector<int>{33, 66} : std::vector<int>{3, 36};
+        EXPECT_EQ(firedAt, expected);
     }
 }
 
@@ -275,7 +276,12 @@ protected:
         loadEmptyLevel();
         addFloor();
         holdTheView();
+        // Clear of the puzzle's fixed objects, which stand around the origin.
+        camera->controller->setFootPosition({20.0, -0.4, 20.0});
         game->play(0.5f, step); // settle on the floor
+        // The pad is plugged in and untouched; what is held as it arrives would wait
+        // for its next press.
+        game->pass(step, GamepadState::atRest());
     }
 
     // Where n passes of dt, each with this input, take the feet.
@@ -372,8 +378,9 @@ TEST_F(GamepadGameTest, ButtonsActAsTheirKeysOncePerPress)
     EXPECT_EQ(gui->spareBatteries, 5u);
     game->pass(1.0f / 60.0f, GamepadState::atRest());
     EXPECT_EQ(gui->spareBatteries, 4u);
-    EXPECT_EQ(gui->batteryCharge, 60.0f);
-    game->play(0.2f, 1.0f / 60.0f);
+    EXPECT_NEAR(gui->batteryCharge, 60.0f - 1.0f / 60.0f, 1e-4f); // full, less this pass
+    for (int i = 0; i < 12; ++i)
+        game->pass(1.0f / 60.0f, GamepadState::atRest());
     EXPECT_EQ(gui->spareBatteries, 4u);
 
     for (int i = 0; i < 20; ++i)
