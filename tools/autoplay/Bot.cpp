@@ -251,6 +251,7 @@ void Bot::padPress(int button)
     pad.buttons[static_cast<size_t>(button)] = true;
     padPass(nextFrameTime(), 0);
     pad.buttons[static_cast<size_t>(button)] = false;
+    padPass(nextFrameTime(), 0);
 }
 
 void Bot::padLook(float yawDegrees, float pitchDegrees)

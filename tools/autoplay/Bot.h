@@ -81,7 +81,7 @@ private:
     // Gamepad play: one pass with the pad as it is and the right stick set to turn the
     // view by the wanted degrees (as far as a full tilt allows), then the stick back at
     // rest; the view turned to an angle over as many passes as it takes; a button
-    // pressed for one pass and let go in the next.
+    // pressed for one pass and let go in the next (both passes run here).
     void padPass(float dt, int movementFlags);
     void padLook(float yawDegrees, float pitchDegrees);
     void padPress(int button);
