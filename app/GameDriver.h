@@ -1,9 +1,9 @@
 #pragma once
 
 // The game as one object: start-up, the frame loop's passes and shutdown. The real loop
-// (runGame) feeds each pass the clock and the keyboard; tests and tools feed it an
-// injected frame time and injected held keys, so both run the same pass code and play
-// minutes of game time in seconds.
+// (runGame) feeds each pass the clock, the keyboard and the gamepad; tests and tools feed
+// it an injected frame time, injected held keys or an injected pad state, so both run
+// the same pass code and play minutes of game time in seconds.
 //
 // Start-up is main's: the settings, the window on the current display (with its input
 // callbacks), the sound system and the looping ambient sound, the physics world, the
@@ -21,7 +21,7 @@
 struct GLFWwindow;
 struct Settings;
 
-// Where a pass takes its frame time and held keys from.
+// Where a pass takes its frame time, held keys and gamepad state from.
 class FrameInput {
 public:
     virtual ~FrameInput() = default;
@@ -55,7 +55,7 @@ public:
     void firstPass(const std::string& positionsPath = positionsFilePath);
 
     // One pass of the loop with this frame time (seconds) and these keys held: flags
-    // W 1, S 2, A 4, D 8; run is the left Shift key.
+    // W 1, S 2, A 4, D 8; run is the left Shift key. No pad is plugged in.
     void pass(float frameSeconds, int movementFlags = 0, bool run = false);
 
     // One pass with this frame time and this gamepad state, no key held.
