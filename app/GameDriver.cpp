@@ -37,19 +37,24 @@ void startAmbientSound()
     alSourcePlay(source);
 }
 
-// The same frame time and keys for one pass.
+// The same frame time, keys and pad for one pass.
 class InjectedFrameInput : public FrameInput {
 public:
-    InjectedFrameInput(float seconds, int flags, bool running) : seconds(seconds), flags(flags), running(running) {}
+    InjectedFrameInput(float seconds, int flags, bool running, const GamepadState& pad = {})
+        : seconds(seconds), flags(flags), running(running), pad(pad)
+    {
+    }
     void loadingEnded() override {}
     float frameTime() override { return seconds; }
     int movementFlags() override { return flags; }
     bool run() override { return running; }
+    GamepadState gamepad() override { return pad; }
 
 private:
     float seconds;
     int flags;
     bool running;
+    GamepadState pad;
 };
 
 // One frame drawn and never shown, at the end of loading while the start picture is still
@@ -73,6 +78,11 @@ void drawUnseenFrame()
         object->visible = false;
 }
 
+StickTuning stickTuning()
+{
+    return {settings.stickSensitivity, settings.stickDeadZone, settings.invertY};
+}
+
 } // namespace
 
 int GameDriver::start(int argc, char** argv, const std::function<void(Settings&)>& adjust)
@@ -82,6 +92,7 @@ int GameDriver::start(int argc, char** argv, const std::function<void(Settings&)
     if (adjust)
         adjust(settings);
     window = createWindow();
+    gamepadMappingsLoaded = loadGamepadMappings(gamepadMappingsFile);
 
     // Tools and tests that have no argument vector of their own pass none at all.
     if (!(argv != nullptr ? alutInit(&argc, argv) : alutInit(nullptr, nullptr))) {
@@ -147,13 +158,33 @@ void GameDriver::runPass(FrameInput& input, const std::string& positionsPath)
     if (budget != nullptr)
         budget->mark(FrameStep::Events);
 
-    // Walking and the aiming ray only in frames with a movement key held; Shift is
-    // read only then.
+    // The pad turns the view before anyone walks, so the walk goes the new way.
+    const GamepadActions pad = readGamepad(gamepadMemory, input.gamepad(), deltaTime, stickTuning());
+    const bool turned = pad.turnYaw != 0.0f || pad.turnPitch != 0.0f;
+    if (turned)
+        turnView(pad.turnYaw, pad.turnPitch);
+
+    // Walking and the aiming ray only in frames with a movement key held (or the pad
+    // walking); Shift is read only then. The keys win over the pad.
     const int flags = input.movementFlags();
     if (flags != 0) {
-        camera->walk(static_cast<uint8_t>(flags), runRequested(input.run()));
+        camera->walk(static_cast<uint8_t>(flags), runRequested(input.run()) || pad.run);
+        updateFocus();
+    } else if (pad.movementFlags != 0) {
+        camera->walk(static_cast<uint8_t>(pad.movementFlags), pad.run || runRequested(input.run()), pad.pace);
+        updateFocus();
+    } else if (turned) {
         updateFocus();
     }
+    // The pad's buttons act as their keys and the left button do.
+    if (pad.use)
+        useFocused();
+    if (pad.reload)
+        reloadFlashlight();
+    if (pad.switchGlow)
+        switchGlow();
+    if (pad.quit)
+        glfwSetWindowShouldClose(window, GLFW_TRUE);
 
     updatePlayer();
     if (budget != nullptr)
@@ -191,6 +222,12 @@ void GameDriver::firstPass(const std::string& positionsPath)
 void GameDriver::pass(float frameSeconds, int movementFlags, bool run)
 {
     InjectedFrameInput input(frameSeconds, movementFlags, run);
+    runPass(input);
+}
+
+void GameDriver::pass(float frameSeconds, const GamepadState& pad)
+{
+    InjectedFrameInput input(frameSeconds, 0, false, pad);
     runPass(input);
 }
 
@@ -270,4 +307,21 @@ int GlfwFrameInput::movementFlags()
 bool GlfwFrameInput::run()
 {
     return glfwGetKey(window, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS;
+}
+
+GamepadState GlfwFrameInput::gamepad()
+{
+    GamepadState pad;
+    GLFWgamepadstate state;
+    for (int jid = GLFW_JOYSTICK_1; jid <= GLFW_JOYSTICK_LAST; ++jid) {
+        if (!glfwJoystickIsGamepad(jid) || !glfwGetGamepadState(jid, &state))
+            continue;
+        pad.connected = true;
+        for (size_t i = 0; i < pad.axes.size(); ++i)
+            pad.axes[i] = state.axes[i];
+        for (size_t i = 0; i < pad.buttons.size(); ++i)
+            pad.buttons[i] = state.buttons[i] == GLFW_PRESS;
+        break;
+    }
+    return pad;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // The game as one object: start-up, the frame loop's passes and shutdown. The real loop
-// (runGame) feeds each pass the clock and the keyboard; tests and tools feed it an
-// injected frame time and injected held keys, so both run the same pass code and play
-// minutes of game time in seconds.
+// (runGame) feeds each pass the clock, the keyboard and the gamepad; tests and tools feed
+// it an injected frame time, injected held keys or an injected pad state, so both run
+// the same pass code and play minutes of game time in seconds.
 //
 // Start-up is main's: the settings, the window on the current display (with its input
 // callbacks), the sound system and the looping ambient sound, the physics world, the
@@ -11,8 +11,10 @@
 // variables (app/Globals.h, app/Physics.h), so one driver exists per process.
 
 #include "app/FixedStep.h"
+#include "app/GamepadMappings.h"
 #include "level/LevelReader.h"
 #include "render/AdaptiveScale.h"
+#include "player/Gamepad.h"
 
 #include <functional>
 #include <string>
@@ -21,7 +23,7 @@ class FrameBudget;
 struct GLFWwindow;
 struct Settings;
 
-// Where a pass takes its frame time and held keys from.
+// Where a pass takes its frame time, held keys and gamepad state from.
 class FrameInput {
 public:
     virtual ~FrameInput() = default;
@@ -33,6 +35,9 @@ public:
     virtual int movementFlags() = 0;
     // Whether the player runs (left Shift); asked only when a movement key is held.
     virtual bool run() = 0;
+    // The gamepad as it is now, asked once per pass after events are polled; no pad
+    // unless a source has one.
+    virtual GamepadState gamepad() { return {}; }
 };
 
 class GameDriver {
@@ -52,8 +57,11 @@ public:
     void firstPass(const std::string& positionsPath = positionsFilePath);
 
     // One pass of the loop with this frame time (seconds) and these keys held: flags
-    // W 1, S 2, A 4, D 8; run is the left Shift key.
+    // W 1, S 2, A 4, D 8; run is the left Shift key. No pad is plugged in.
     void pass(float frameSeconds, int movementFlags = 0, bool run = false);
+
+    // One pass with this frame time and this gamepad state, no key held.
+    void pass(float frameSeconds, const GamepadState& pad);
 
     // Passes of dt each until `seconds` of game time have gone by (the last one may
     // overshoot by less than dt).
@@ -77,6 +85,13 @@ public:
     // context exists, releases the physics world, ends the window system and closes
     // the sound context and device.
     void shutdown();
+
+    // The player's extra gamepad mappings, read by start() when the file is there;
+    // gamepadMappingsLoaded tells whether GLFW took them.
+    std::string gamepadMappingsFile = gamepadMappingsPath;
+    bool gamepadMappingsLoaded = false;
+    // What the pad's rules remember between passes.
+    GamepadMemory gamepadMemory;
 
     GLFWwindow* window = nullptr;
     bool firstFrame = true;
@@ -102,6 +117,9 @@ public:
     float frameTime() override;
     int movementFlags() override;
     bool run() override;
+    // The first joystick GLFW knows a gamepad mapping for; it may come and go between
+    // any two passes.
+    GamepadState gamepad() override;
 
 private:
     GLFWwindow* window;

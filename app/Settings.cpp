@@ -66,6 +66,15 @@ Settings readSettingsFile(const std::string& path)
     result.headBob = headBob >= 0.0f && headBob <= 1.0f ? headBob : defaults.headBob;
     result.toggleRun = reader.GetBoolean("controls", "toggle_run", defaults.toggleRun);
     result.captions = reader.GetBoolean("audio", "captions", defaults.captions);
+
+    // The gamepad's sticks.
+    const float stickSensitivity =
+        static_cast<float>(reader.GetReal("controls", "stick_sensitivity", defaults.stickSensitivity));
+    result.stickSensitivity = stickSensitivity > 0.0f && stickSensitivity <= maxStickSensitivity
+                                  ? stickSensitivity
+                                  : defaults.stickSensitivity;
+    const float deadZone = static_cast<float>(reader.GetReal("controls", "stick_dead_zone", defaults.stickDeadZone));
+    result.stickDeadZone = deadZone >= 0.0f && deadZone <= maxStickDeadZone ? deadZone : defaults.stickDeadZone;
     return result;
 }
 

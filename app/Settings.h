@@ -40,6 +40,10 @@ struct Settings {
     float headBob = 1.0f;        // [camera] head_bob: share of the sideways sway, 0 to 1
     bool toggleRun = false;      // [controls] toggle_run: Left Shift switches running on and off
     bool captions = false;       // [audio] captions: the telling sounds captioned on the HUD
+
+    // [controls], the gamepad's sticks (invert_y above turns the right stick too).
+    float stickSensitivity = 180.0f; // stick_sensitivity: degrees per second, right stick fully over
+    float stickDeadZone = 0.2f;      // stick_dead_zone: stick tilt, 0 to 1, that still counts as rest
 };
 
 extern Settings settings;
@@ -64,6 +68,11 @@ constexpr float maxGamma = 2.5f;
 // The settings file the game reads, relative to the folder it runs in; the brightness
 // calibration writes its one key back into it.
 inline constexpr const char* settingsFilePath = "assets/settings.ini";
+
+// Sticks: more than three turns a second cannot be aimed, and a dead zone wider than
+// this leaves too little travel to walk slowly.
+constexpr float maxStickSensitivity = 1080.0f;
+constexpr float maxStickDeadZone = 0.8f;
 
 // Reads "assets/settings.ini" into the global record; anything missing or unusable
 // silently keeps its default.

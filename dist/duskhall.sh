@@ -9,7 +9,8 @@
 # assets/, whose entries are links: one to each installed entry except the settings, and
 # assets/settings.ini to the player's own file,
 # ${XDG_CONFIG_HOME:-~/.config}/duskhall/settings.ini (a copy of the shipped one on the
-# first start). The game starts in that folder.
+# first start); the player's gamepad mappings beside it, gamecontrollerdb.txt, are linked
+# as assets/gamecontrollerdb.txt when there are any. The game starts in that folder.
 #
 # Nothing is ever written through that folder: one that is a link, or holds anything but
 # those links, is set aside whole as run.set-aside (replacing the one set aside before)
@@ -123,6 +124,12 @@ else
     say "no home folder (HOME) for the settings; starting with the shipped settings"
 fi
 
+# The player's own gamepad mappings, when there are any, lie beside their settings.
+mappings=""
+if [ "$settings" != "$data/settings.ini" ] && [ -e "${settings%/*}/gamecontrollerdb.txt" ]; then
+    mappings="${settings%/*}/gamecontrollerdb.txt"
+fi
+
 # --- the run folder -----------------------------------------------------------------------
 # Makes DIR's links right: one per installed entry, the settings, none else. A link is
 # replaced by one made beside it and renamed over it, so a game starting meanwhile never
@@ -135,10 +142,14 @@ link_entries() { # dir
         right_link "$1" "${entry##*/}" "$entry" || return 1
     done
     right_link "$1" settings.ini "$settings" || return 1
+    if [ -n "$mappings" ]; then
+        right_link "$1" gamecontrollerdb.txt "$mappings" || return 1
+    fi
     for link in "$1/assets"/* "$1/assets"/.[!.]* "$1/assets"/..?*; do
         [ -L "$link" ] || continue
         name=${link##*/}
         [ "$name" = settings.ini ] && continue
+        [ -n "$mappings" ] && [ "$name" = gamecontrollerdb.txt ] && continue
         [ -e "$data/$name" ] || [ -L "$data/$name" ] && continue
         rm -f -- "$link" 2>/dev/null || return 1
     done
@@ -173,7 +184,8 @@ build_folder() { # dir
 }
 fill_folder() { # dir, empty
     mkdir -- "$1/assets" 2>/dev/null && ln -s -- "$data"/* "$1/assets/" 2>/dev/null &&
-        ln -sfn -- "$settings" "$1/assets/settings.ini" 2>/dev/null
+        ln -sfn -- "$settings" "$1/assets/settings.ini" 2>/dev/null &&
+        { [ -z "$mappings" ] || ln -sfn -- "$mappings" "$1/assets/gamecontrollerdb.txt" 2>/dev/null; }
 }
 
 # A tree set aside may hold read-only folders; rm needs to write into them. find does not

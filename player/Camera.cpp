@@ -143,10 +143,10 @@ glm::mat4 Camera::getViewMatrix() const
     return glm::lookAt(eye, eye + front, up);
 }
 
-void Camera::walk(uint8_t flags, bool run)
+void Camera::walk(uint8_t flags, bool run, float pace)
 {
     const bool slowMove = (flags & (WalkBackward | WalkLeft | WalkRight)) != 0;
-    const float speedFactor = (run ? 2.0f : 1.0f) * deltaTime * (slowMove ? slowMoveFactor : 1.0f);
+    const float speedFactor = (run ? 2.0f : 1.0f) * deltaTime * (slowMove ? slowMoveFactor : 1.0f) * pace;
 
     // Only the horizontal parts count, so looking up or down does not slow the walk.
     glm::vec2 direction(0.0f);

@@ -45,8 +45,9 @@ public:
     // This moment's view and projection, as the drawing passes take them.
     CameraMatrices matrices() const { return {getViewMatrix(), projection}; }
     // This frame's horizontal displacement, head-bob phase and step timing; called only
-    // in frames in which a movement key is held. flags: WalkFlag bits.
-    void walk(uint8_t flags, bool run);
+    // in frames in which a movement key is held. flags: WalkFlag bits. pace scales the
+    // speed (and the steps with it) below the keys' own, for a stick tilted part way.
+    void walk(uint8_t flags, bool run, float pace = 1.0f);
 
     // Picks the footstep set (concrete or water) of every shape the capsule touches.
     void onShapeHit(const ControllerShapeHit& hit) override;

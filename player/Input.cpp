@@ -64,6 +64,28 @@ bool runRequested(bool shiftHeld)
     return settings.toggleRun ? runToggledOn : shiftHeld;
 }
 
+void reloadFlashlight()
+{
+    if (gui->reload())
+        camera->flashlightOn = true;
+}
+
+void switchGlow()
+{
+    bloomEnabled = !bloomEnabled;
+}
+
+void turnView(float yawDegrees, float pitchDegrees)
+{
+    camera->yaw += yawDegrees;
+    camera->pitch += pitchDegrees;
+    if (camera->pitch > pitchLimit)
+        camera->pitch = pitchLimit;
+    if (camera->pitch < -pitchLimit)
+        camera->pitch = -pitchLimit;
+    camera->updateVectors();
+}
+
 void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/)
 {
     // A toggled run switches at the press, as a held run starts there; repeats do nothing.
@@ -76,11 +98,10 @@ void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int 
     switch (key) {
     case GLFW_KEY_SPACE:
         // Nothing at all happens without a spare battery, not even a sound.
-        if (gui->reload())
-            camera->flashlightOn = true;
+        reloadFlashlight();
         break;
     case GLFW_KEY_B:
-        bloomEnabled = !bloomEnabled;
+        switchGlow();
         break;
     case GLFW_KEY_ESCAPE:
         glfwSetWindowShouldClose(window, GLFW_TRUE);
@@ -108,13 +129,6 @@ void cursorPositionCallback(GLFWwindow* /*window*/, double x, double y)
     lastCursorX = cursorX;
     lastCursorY = cursorY;
 
-    camera->yaw += dx;
-    camera->pitch += dy;
-    if (camera->pitch > pitchLimit)
-        camera->pitch = pitchLimit;
-    if (camera->pitch < -pitchLimit)
-        camera->pitch = -pitchLimit;
-
-    camera->updateVectors();
+    turnView(dx, dy);
     updateFocus();
 }

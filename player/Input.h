@@ -27,3 +27,12 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
 // aiming ray follows the new view.
 void cursorPositionCallback(GLFWwindow* window, double x, double y);
 // mouseButtonCallback lives with the aiming ray in player/Interaction.h.
+
+// The actions behind the keys, shared with the gamepad (player/Gamepad.h).
+// Space: one spare battery into the flashlight; nothing at all without a spare.
+void reloadFlashlight();
+// B: the glow on or off.
+void switchGlow();
+// Turns the view by these degrees, pitch held within +-89; the aiming ray is the
+// caller's to refresh.
+void turnView(float yawDegrees, float pitchDegrees);

@@ -26,11 +26,17 @@ void updateFocus()
     gui->showMessage("");
 }
 
-void mouseButtonCallback(GLFWwindow* /*window*/, int button, int action, int /*mods*/)
+void useFocused()
 {
-    if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS || focusedInteractable == nullptr)
+    if (focusedInteractable == nullptr)
         return;
     focusedInteractable->interact(*gui);
     // The line shows the new state at once; a taken item's empty text hides it.
     gui->showMessage(focusedInteractable->getInteractionText(*gui));
+}
+
+void mouseButtonCallback(GLFWwindow* /*window*/, int button, int action, int /*mods*/)
+{
+    if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS)
+        useFocused();
 }

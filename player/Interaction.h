@@ -17,5 +17,8 @@ extern Interactable3D* focusedInteractable;
 // object it hits the focus; the HUD's message line shows its text.
 void updateFocus();
 
+// Uses the focused object, if any, and shows its new text: the left button's action.
+void useFocused();
+
 // GLFW's mouse-button callback: a left press uses the focused object.
 void mouseButtonCallback(GLFWwindow* window, int button, int action, int mods);

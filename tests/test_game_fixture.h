@@ -43,6 +43,7 @@ protected:
         cheatUsed = false;
         bloomEnabled = true;
         game = std::make_unique<GameDriver>();
+        game->gamepadMappingsFile = gamepadMappings;
         ASSERT_EQ(game->start(0, nullptr,
                               [&](Settings& s) {
                                   s.width = unsigned(windowWidth);
@@ -132,5 +133,7 @@ protected:
     }
 
     std::unique_ptr<GameDriver> game;
+    // The player's gamepad mappings file the next game reads at start.
+    std::string gamepadMappings = gamepadMappingsPath;
     float step = 1.0f / 60.0f;
 };

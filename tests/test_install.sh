@@ -134,11 +134,17 @@ cmp -s "$mine" "$source/assets/settings.ini" || fail "the player's first setting
 config="$scratch/config"
 mkdir -p "$config/duskhall"
 printf '[window]\nwidth = 640\nheight = 360\n' >"$config/duskhall/settings.ini"
+# Beside it, gamepad mappings with one line that is none: the game reads the file, says
+# so, and starts all the same.
+printf '# my pads\nnot a mapping\n' >"$config/duskhall/gamecontrollerdb.txt"
 start XDG_CONFIG_HOME="$config"
 [ "$(window_size)" = "640x360" ] || fail "with the player's 640x360 file the window is $(window_size)"
 await_level
 quit_cleanly
 note "the player's settings gave a 640x360 window"
+grep -q "Ignored 1 malformed line of the gamepad mappings in assets/gamecontrollerdb.txt" "$scratch/out.log" ||
+    fail "the player's gamepad mappings were not read: $(cat "$scratch/out.log")"
+note "the player's gamepad mappings were read"
 
 [ "$(listing)" = "$before" ] || fail "the installed tree changed while the game ran"
 [ -z "$(ls -A "$elsewhere")" ] || fail "the game wrote into the folder it was started from: $(ls -A "$elsewhere")"

@@ -124,6 +124,8 @@ Bot::Bot(GameDriver& driver, const BotOptions& options)
 {
     mirrorLevel(probe);
     driver.frameDrawn = [this] { takeDueShots(); };
+    if (options.gamepad)
+        return;
     // The first cursor event only records where the cursor is.
     cursorX = static_cast<double>(settings.width) * 0.5;
     cursorY = static_cast<double>(settings.height) * 0.5;
@@ -148,10 +150,16 @@ bool Bot::timeLeft() const
 void Bot::frame(int movementFlags)
 {
     if (reloading && gui->batteryCharge < lowCharge && gui->spareBatteries > 0) {
-        driver.tapKey(GLFW_KEY_SPACE);
+        if (options.gamepad)
+            padPress(GLFW_GAMEPAD_BUTTON_X);
+        else
+            driver.tapKey(GLFW_KEY_SPACE);
         event("reloaded the flashlight, " + std::to_string(gui->spareBatteries) + " spare left");
     }
-    driver.pass(nextFrameTime(), movementFlags, false);
+    if (options.gamepad)
+        padPass(nextFrameTime(), movementFlags);
+    else
+        driver.pass(nextFrameTime(), movementFlags, false);
     if (driver.gameTime > options.timeLimit && !timedOut) {
         timedOut = true;
         std::printf("%8.3f s  time limit reached\n", driver.gameTime);
@@ -216,8 +224,83 @@ void Bot::screenshot(const std::string& name)
         std::printf("could not write %s\n", path.c_str());
 }
 
+void Bot::padPass(float dt, int movementFlags)
+{
+    GamepadState state = pad;
+    // The left stick fully over, as the keys' flags say.
+    const float x = (movementFlags & WalkRight ? 1.0f : 0.0f) - (movementFlags & WalkLeft ? 1.0f : 0.0f);
+    const float y = (movementFlags & WalkBackward ? 1.0f : 0.0f) - (movementFlags & WalkForward ? 1.0f : 0.0f);
+    if (movementFlags != 0) {
+        state.axes[GLFW_GAMEPAD_AXIS_LEFT_X] = x;
+        state.axes[GLFW_GAMEPAD_AXIS_LEFT_Y] = y;
+    }
+    // The right stick at the tilt whose rate turns the wanted angle in this pass.
+    const float wanted = std::hypot(padTurnYaw, padTurnPitch);
+    if (wanted > 0.0f && dt > 0.0f) {
+        const float reach =
+            stickReachForTilt(tiltForTurnRate(wanted / dt, settings.stickSensitivity), settings.stickDeadZone);
+        state.axes[GLFW_GAMEPAD_AXIS_RIGHT_X] = reach * padTurnYaw / wanted;
+        state.axes[GLFW_GAMEPAD_AXIS_RIGHT_Y] = -reach * padTurnPitch / wanted * (settings.invertY ? -1.0f : 1.0f);
+    }
+    padTurnYaw = padTurnPitch = 0.0f;
+    driver.pass(dt, state);
+}
+
+void Bot::padPress(int button)
+{
+    pad.buttons[static_cast<size_t>(button)] = true;
+    padPass(nextFrameTime(), 0);
+    pad.buttons[static_cast<size_t>(button)] = false;
+    padPass(nextFrameTime(), 0);
+}
+
+void Bot::padLook(float yawDegrees, float pitchDegrees)
+{
+    // A full tilt turns a few degrees a pass; a long turn takes many.
+    for (int turn = 0; turn < 4000 && timeLeft(); ++turn) {
+        const float dYaw = wrapDegrees(yawDegrees - camera->yaw);
+        const float dPitch = std::clamp(pitchDegrees, -89.0f, 89.0f) - camera->pitch;
+        if (std::abs(dYaw) < 0.01f && std::abs(dPitch) < 0.01f)
+            return;
+        padTurnYaw = dYaw;
+        padTurnPitch = dPitch;
+        frame();
+    }
+}
+
+bool Bot::padQuit()
+{
+    const float shortPress = driver.gameTime + 0.3f;
+    pad.buttons[GLFW_GAMEPAD_BUTTON_BACK] = true;
+    while (driver.gameTime < shortPress)
+        frame();
+    pad.buttons[GLFW_GAMEPAD_BUTTON_BACK] = false;
+    frame();
+    if (driver.closeRequested()) {
+        std::printf("%8.3f s  a short press of Back closed the game\n", driver.gameTime);
+        return false;
+    }
+    const float held = driver.gameTime;
+    pad.buttons[GLFW_GAMEPAD_BUTTON_BACK] = true;
+    while (!driver.closeRequested() && driver.gameTime < held + 2.0f)
+        frame();
+    pad.buttons[GLFW_GAMEPAD_BUTTON_BACK] = false;
+    if (!driver.closeRequested()) {
+        std::printf("%8.3f s  holding Back did not close the game\n", driver.gameTime);
+        return false;
+    }
+    char text[80];
+    std::snprintf(text, sizeof text, "held Back for %.2f s: the game closes", driver.gameTime - held);
+    event(text);
+    return true;
+}
+
 void Bot::look(float yawDegrees, float pitchDegrees)
 {
+    if (options.gamepad) {
+        padLook(yawDegrees, pitchDegrees);
+        return;
+    }
     const float dYaw = wrapDegrees(yawDegrees - camera->yaw);
     const float dPitch = std::clamp(pitchDegrees, -89.0f, 89.0f) - camera->pitch;
     if (std::abs(dYaw) < 1e-3f && std::abs(dPitch) < 1e-3f)
@@ -256,7 +339,19 @@ bool Bot::walk(const std::vector<glm::dvec3>& route)
             continue;
         }
         const glm::dvec3 way = route[next] - here;
-        look(static_cast<float>(std::atan2(way.z, way.x) / 0.01745329), 0.0f);
+        const float heading = static_cast<float>(std::atan2(way.z, way.x) / 0.01745329);
+        if (options.gamepad) {
+            // Turns on the spot when far off the way, else walks and steers at once.
+            const float off = wrapDegrees(heading - camera->yaw);
+            padTurnYaw = off;
+            padTurnPitch = -camera->pitch;
+            if (std::abs(off) > 30.0f) {
+                frame();
+                continue;
+            }
+        } else {
+            look(heading, 0.0f);
+        }
         frame(WalkForward);
         if (horizontal(feet(), lastProgress) > 0.05) {
             lastProgress = feet();
@@ -283,9 +378,13 @@ bool Bot::aimAndClick(Interactable3D* target, const glm::vec3& aim, const std::f
             frame();
             continue;
         }
-        driver.sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
-        driver.sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE);
-        frame();
+        if (options.gamepad) {
+            padPress(GLFW_GAMEPAD_BUTTON_A);
+        } else {
+            driver.sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
+            driver.sendMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE);
+            frame();
+        }
         if (done())
             return true;
     }
@@ -402,14 +501,23 @@ bool Bot::win()
         return false;
     event("the end screen is up");
     finishShots();
-    return true;
+    return !options.gamepad || padQuit();
 }
 
 bool Bot::lose()
 {
     reloading = false;
+    // A worn pad's sticks rest a little off-centre, inside the dead zone.
+    const float drift = settings.stickDeadZone * 0.6f;
+    pad.axes[GLFW_GAMEPAD_AXIS_LEFT_X] = drift * 0.6f;
+    pad.axes[GLFW_GAMEPAD_AXIS_LEFT_Y] = -drift * 0.8f;
+    pad.axes[GLFW_GAMEPAD_AXIS_RIGHT_X] = -drift * 0.8f;
+    pad.axes[GLFW_GAMEPAD_AXIS_RIGHT_Y] = drift * 0.6f;
     frame();
     event("the game has started");
+    const glm::dvec3 start = feet();
+    const float yaw = camera->yaw;
+    const float pitch = camera->pitch;
     if (!waitFor([] { return gui->darknessTime > 0.0f; }, options.timeLimit))
         return false;
     event("the battery is empty, the flashlight is out");
@@ -420,5 +528,13 @@ bool Bot::lose()
         return false;
     event("game over");
     finishShots();
-    return true;
+    if (!options.gamepad)
+        return true;
+    if (horizontal(feet(), start) > 1e-3 || camera->yaw != yaw || camera->pitch != pitch) {
+        std::printf("%8.3f s  the resting pad moved the player by %.4f m or turned the view\n", driver.gameTime,
+                    horizontal(feet(), start));
+        return false;
+    }
+    event("the sticks rested inside their dead zone: the player never moved");
+    return padQuit();
 }

@@ -11,7 +11,15 @@
 // aiming ray focuses each, and clicks; reloads when the charge runs low; done when the
 // end screen is up. lose: stands still without reloading until the game is over.
 // Every event is printed with its game time and, when asked, saved as a screenshot.
+//
+// With a gamepad (BotOptions::gamepad) the same plays go through the pad alone: each
+// pass hands the game a GamepadState (GameDriver::pass), the seam the real loop fills
+// from GLFW. The right stick turns the view at the rate that reaches the wanted angle,
+// the left stick walks, A uses, X reloads, and Back held for a second quits at the end;
+// no key, cursor or mouse button is sent. Lose rests the sticks off-centre inside their
+// dead zone, as a worn pad does, and checks that nothing moved.
 
+#include "player/Gamepad.h"
 #include "tools/common/ProbeWorld.h"
 
 #include <glm/vec3.hpp>
@@ -33,6 +41,7 @@ struct BotOptions {
     float timeLimit = 300.0f;       // seconds of game time before giving up
     std::string screenshotDir;      // empty: no screenshots
     bool verbose = false;           // also print the routes and aiming
+    bool gamepad = false;           // play through the gamepad's state only
 };
 
 class Bot {
@@ -68,6 +77,19 @@ private:
     bool waitFor(const std::function<bool()>& condition, float seconds);
 
     float nextFrameTime();
+
+    // Gamepad play: one pass with the pad as it is and the right stick set to turn the
+    // view by the wanted degrees (as far as a full tilt allows), then the stick back at
+    // rest; the view turned to an angle over as many passes as it takes; a button
+    // pressed for one pass and let go in the next (both passes run here).
+    void padPass(float dt, int movementFlags);
+    void padLook(float yawDegrees, float pitchDegrees);
+    void padPress(int button);
+    // Back: a short press that must not quit, then a hold that must.
+    bool padQuit();
+    GamepadState pad = GamepadState::atRest();
+    float padTurnYaw = 0.0f;
+    float padTurnPitch = 0.0f;
 
     GameDriver& driver;
     BotOptions options;

@@ -2,7 +2,7 @@
 // at a fixed frame time or at uneven ones, and says whether it reached the asked outcome.
 //
 //   autoplay win|lose [--shots DIR] [--size WxH] [--dt SECONDS] [--uneven SEED]
-//                     [--limit SECONDS] [--level FILE] [--verbose]
+//                     [--limit SECONDS] [--level FILE] [--verbose] [--gamepad]
 //
 // Run it from the repository root (where assets/ lives). With no reachable display it
 // starts a private virtual X server (Xvfb) for the run; sound goes to OpenAL Soft's
@@ -32,7 +32,7 @@ namespace {
 
 constexpr const char* usage =
     "usage: autoplay win|lose [--shots DIR] [--size WxH] [--dt SECONDS] [--uneven SEED] [--limit SECONDS]\n"
-    "                         [--level FILE] [--verbose]\n"
+    "                         [--level FILE] [--verbose] [--gamepad]\n"
     "  win    take the key, open the door, repair the switch box, fix the panel, ride the elevator\n"
     "  lose   stand still without reloading until the game is over\n"
     "  --shots DIR     save a screenshot at each event into DIR\n"
@@ -41,7 +41,8 @@ constexpr const char* usage =
     "  --uneven SEED   uneven frame times from 1/360 s up, drawn from this seed (a number, or random)\n"
     "  --limit SECONDS game time before giving up (default 300)\n"
     "  --level FILE    the level file to build instead of assets/positions.ini\n"
-    "  --verbose       also print the routes taken and the places aimed from\n";
+    "  --verbose       also print the routes taken and the places aimed from\n"
+    "  --gamepad       play through a gamepad's state alone, no key and no mouse\n";
 
 // Whether an X server answers on the local socket of display ":N" (or ":N.S").
 bool localDisplayAnswers(int number)
@@ -151,6 +152,10 @@ int main(int argc, char** argv)
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (option == "--verbose") {
             options.verbose = true;
+            continue;
+        }
+        if (option == "--gamepad") {
+            options.gamepad = true;
             continue;
         }
         bool ok = value != nullptr;
