@@ -28,6 +28,7 @@ constexpr float lowCharge = 8.0f;        // seconds of light left when the bot r
 constexpr double dieChance = 0.3;        // of a battery being let die
 constexpr float shortestDark = 0.5f;     // seconds in the dark before the reload, at least
 constexpr float longestDark = 7.5f;      // and at most: the game is lost after 9 s, the ghost is heard after 5
+constexpr float firstDark = 6.0f;        // the battery the game starts with is let die, and the ghost heard
 constexpr float nearEnough = 1.3f;       // metres from the eye to what the bot uses where it stopped
 constexpr int itemChanceInThree = 1;     // stretches that go to an item lying about, while there are some
 constexpr int elevatorEvery = 5;         // every this many stretches end in the elevator
@@ -76,6 +77,8 @@ Wander::Wander(GameDriver& driver, const BotOptions& options, float minutes)
     : driver(driver), bot(driver, options), endTime(minutes * 60.0f), random(options.seed + 1u)
 {
     bot.reloading = false; // the wander's own battery rules, in beforePass
+    lettingDie = true;
+    darkWait = firstDark;
     bot.beforePass = [this] { beforePass(); };
     bot.afterPass = [this] { afterPass(); };
     // Reserved once, so that the books the bot keeps do not grow what they measure.
