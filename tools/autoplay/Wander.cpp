@@ -141,6 +141,7 @@ void Wander::takeSample()
 {
     SoakSample sample;
     sample.gameTime = nextSample;
+    releaseFreeMemory();
     sample.residentKiB = residentKiB();
     sample.counts = countLiveObjects();
     sample.frames = static_cast<int>(wallMs.size());

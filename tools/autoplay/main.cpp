@@ -256,8 +256,11 @@ int main(int argc, char** argv)
 
     bool reached = false;
     if (wandering) {
-        Wander wander(driver, options, wanderMinutes);
-        reached = wander.run() == 0;
+        {
+            // Its map of the floor borrows the game's shapes: gone before the physics world.
+            Wander wander(driver, options, wanderMinutes);
+            reached = wander.run() == 0;
+        }
         driver.shutdown();
         stopVirtualDisplay(display);
         return reached ? 0 : 1;

@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <GL/glew.h>
 #include <dirent.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,17 @@ long residentKiB()
     const bool read = std::fscanf(file, "%ld %ld", &size, &resident) == 2;
     std::fclose(file);
     return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+// Only there in the sanitizer build; there malloc_trim would reach a heap nobody uses.
+extern "C" void __sanitizer_purge_allocator() __attribute__((weak));
+
+void releaseFreeMemory()
+{
+    if (__sanitizer_purge_allocator != nullptr)
+        __sanitizer_purge_allocator();
+    else
+        malloc_trim(0);
 }
 
 long openFileDescriptors()

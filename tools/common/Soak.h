@@ -46,6 +46,11 @@ struct SoakSample {
 
 // The process's own figures, read from /proc/self; -1 when unreadable.
 long residentKiB();
+// Hands the memory the heap holds free back to the system (the sanitizer's heap with its
+// quarantine of freed blocks, in the sanitizer build), so that the resident size read
+// next follows what is in use, not where the allocator stands in its cycle of taking and
+// returning memory; without it that cycle alone moves it by several per cent.
+void releaseFreeMemory();
 long openFileDescriptors();
 
 // Every count of SoakCount, from the current GL context and OpenAL context.
