@@ -134,8 +134,8 @@ TEST(SoakVerdict, MedianOfOddAndEvenCounts)
 
 TEST(SoakCounts, ScanStopsOnlyPastTheFreshNameAndTheHighestLiveOne)
 {
-    // Live names 3 and 2000 with a gap of 1024 after the fresh name 5: the scan must
-    // reach 2000 only when it is within a gap of a live name it has seen.
+    // Live names 3, 900 and 1900, and 5 the fresh name: the scan reaches each further
+    // live name only while it is within a gap of one it has seen.
     auto live = [](unsigned n) { return n == 3 || n == 900 || n == 1900; };
     EXPECT_EQ(countLiveNames(live, 5, 1024), 3);
     EXPECT_EQ(countLiveNames(live, 5, 100), 1);

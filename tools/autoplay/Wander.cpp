@@ -148,6 +148,7 @@ void Wander::takeSample()
     sample.wallWorstMs = largestOf(wallMs);
     sample.wallMedianMs = medianOf(wallMs);
     sample.cpuMedianMs = medianOf(cpuMs);
+    sample.load = loadAverage();
     wallMs.clear();
     cpuMs.clear();
     samples.push_back(sample);

@@ -102,6 +102,18 @@ std::array<long, soakCountKinds> countLiveObjects()
     return counts;
 }
 
+double loadAverage()
+{
+    FILE* file = std::fopen("/proc/loadavg", "r");
+    if (file == nullptr)
+        return -1.0;
+    double load = -1.0;
+    if (std::fscanf(file, "%lf", &load) != 1)
+        load = -1.0;
+    std::fclose(file);
+    return load;
+}
+
 double medianOf(std::vector<double>& values)
 {
     if (values.empty())
@@ -122,14 +134,14 @@ double largestOf(const std::vector<double>& values)
 
 namespace {
 
-// The median of the samples' processor-time medians taken after from and up to until.
-double minuteMedian(const std::vector<SoakSample>& samples, float from, float until)
+// The median of a figure of the samples taken after from and up to until.
+double minuteMedian(const std::vector<SoakSample>& samples, float from, float until, double SoakSample::*figure)
 {
-    std::vector<double> medians;
+    std::vector<double> values;
     for (const SoakSample& s : samples)
         if (s.gameTime > from && s.gameTime <= until && s.frames > 0)
-            medians.push_back(s.cpuMedianMs);
-    return medianOf(medians);
+            values.push_back(s.*figure);
+    return medianOf(values);
 }
 
 std::string format(const char* pattern, auto... values)
@@ -167,10 +179,12 @@ SoakVerdict judgeSoak(const std::vector<SoakSample>& samples, const SoakLimits& 
     const float minute = limits.minute;
     const float end = last.gameTime;
     if (end > 2.0f * minute) {
-        const double second = minuteMedian(samples, minute, 2.0f * minute);
-        const double lastMinute = minuteMedian(samples, end - minute, end);
+        const auto cost = &SoakSample::cpuMedianMs;
+        const double second = minuteMedian(samples, minute, 2.0f * minute, cost);
+        const double lastMinute = minuteMedian(samples, end - minute, end, cost);
         const bool beforeIsSecond = end - minute <= 2.0f * minute;
-        const double before = beforeIsSecond ? lastMinute : minuteMedian(samples, end - 2.0f * minute, end - minute);
+        const double before =
+            beforeIsSecond ? lastMinute : minuteMedian(samples, end - 2.0f * minute, end - minute, cost);
         const double halfMargin = 1.0 + 0.5 * (limits.frameTimeCreep - 1.0);
         if (second > 0.0 && lastMinute > limits.frameTimeCreep * second && before > halfMargin * second)
             verdict.failures.push_back(format("frame time crept: median %.2f ms of processor time in the last minute, "
@@ -185,12 +199,13 @@ std::string soakTable(const std::vector<SoakSample>& samples)
     std::string table = "  time s     RSS KiB";
     for (const char* name : soakCountNames)
         table += format(" %6s", name);
-    table += "  frames  wall med  wall max  cpu med (ms)\n";
+    table += "  frames  wall med  wall max  cpu med (ms)  load\n";
     for (const SoakSample& s : samples) {
         table += format("%8.0f %11ld", static_cast<double>(s.gameTime), s.residentKiB);
         for (long count : s.counts)
             table += format(" %6ld", count);
-        table += format("  %6d %9.2f %9.2f %9.2f\n", s.frames, s.wallMedianMs, s.wallWorstMs, s.cpuMedianMs);
+        table += format("  %6d %9.2f %9.2f %9.2f %11.1f\n", s.frames, s.wallMedianMs, s.wallWorstMs, s.cpuMedianMs,
+                        s.load);
     }
     return table;
 }

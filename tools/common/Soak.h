@@ -42,6 +42,7 @@ struct SoakSample {
     double wallMedianMs = 0.0;
     double wallWorstMs = 0.0;
     double cpuMedianMs = 0.0;
+    double load = 0.0; // the machine's load average over the last minute (/proc/loadavg)
 };
 
 // The process's own figures, read from /proc/self; -1 when unreadable.
@@ -52,6 +53,7 @@ long residentKiB();
 // returning memory; without it that cycle alone moves it by several per cent.
 void releaseFreeMemory();
 long openFileDescriptors();
+double loadAverage();
 
 // Every count of SoakCount, from the current GL context and OpenAL context.
 std::array<long, soakCountKinds> countLiveObjects();
@@ -98,7 +100,9 @@ struct SoakVerdict {
 //   noise at the end, a creep must also show in the minute before the last, at half the
 //   margin (1.1 times for 1.2), whenever that minute is not the second itself: a cost
 //   that grows with play time is up in both. A run of two minutes or less has no minute
-//   to compare with the second and passes this check.
+//   to compare with the second and passes this check. Processor time still moves with
+//   what else runs on the machine (shared caches and cores): the table's load column
+//   tells such a run apart.
 SoakVerdict judgeSoak(const std::vector<SoakSample>& samples, const SoakLimits& limits = {});
 
 // The table of samples, one line each, with a head line.
