@@ -210,7 +210,7 @@ void Wander::wanderOnce()
     if (!lying.empty() && std::uniform_int_distribution<int>(0, 2)(random) < itemChanceInThree) {
         PickupItem* item = lying[std::uniform_int_distribution<size_t>(0, lying.size() - 1)(random)];
         bot.use(item, positionOf(item->actor), [&] { return !item->visible; },
-                "took what said: " + item->getInteractionText(*gui));
+                "picked up: " + item->getInteractionText(*gui));
         return;
     }
 

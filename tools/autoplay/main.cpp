@@ -153,7 +153,7 @@ int main(int argc, char** argv)
     const bool wandering = std::strcmp(argv[1], "wander") == 0;
     float wanderMinutes = 0.0f;
     if (wandering) {
-        if (argc < 3 || !parseFloat(argv[2], wanderMinutes) || wanderMinutes > 60.0f) {
+        if (argc < 3 || !parseFloat(argv[2], wanderMinutes) || wanderMinutes < 1.0f || wanderMinutes > 60.0f) {
             std::fputs(usage, stderr);
             return 2;
         }
