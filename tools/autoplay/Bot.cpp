@@ -156,10 +156,15 @@ void Bot::frame(int movementFlags)
             driver.tapKey(GLFW_KEY_SPACE);
         event("reloaded the flashlight, " + std::to_string(gui->spareBatteries) + " spare left");
     }
+    const float frameTime = nextFrameTime();
+    if (beforePass)
+        beforePass();
     if (options.gamepad)
-        padPass(nextFrameTime(), movementFlags);
+        padPass(frameTime, movementFlags);
     else
-        driver.pass(nextFrameTime(), movementFlags, false);
+        driver.pass(frameTime, movementFlags, false);
+    if (afterPass)
+        afterPass();
     if (driver.gameTime > options.timeLimit && !timedOut) {
         timedOut = true;
         std::printf("%8.3f s  time limit reached\n", driver.gameTime);

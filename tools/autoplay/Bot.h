@@ -53,7 +53,15 @@ public:
     bool win();
     bool lose();
 
+    // Called around every pass the bot plays (the wander mode keeps its books there);
+    // nothing when empty.
+    std::function<void()> beforePass;
+    std::function<void()> afterPass;
+
 private:
+    // The wander mode walks and aims with the bot's own moves.
+    friend class Wander;
+
     // One pass with the given movement keys; reloads first when the charge runs low
     // (win only) and notices the time limit.
     void frame(int movementFlags = 0);

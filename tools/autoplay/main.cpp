@@ -1,18 +1,20 @@
 // autoplay: plays Duskhall by itself in a real window, through the player's own inputs,
 // at a fixed frame time or at uneven ones, and says whether it reached the asked outcome.
 //
-//   autoplay win|lose [--shots DIR] [--size WxH] [--dt SECONDS] [--uneven SEED]
+//   autoplay win|lose|wander MINUTES [--shots DIR] [--size WxH] [--dt SECONDS] [--uneven SEED]
 //                     [--limit SECONDS] [--level FILE] [--verbose] [--gamepad]
 //
 // Run it from the repository root (where assets/ lives). With no reachable display it
 // starts a private virtual X server (Xvfb) for the run; sound goes to OpenAL Soft's
 // null back end unless ALSOFT_DRIVERS says otherwise. Exit status: 0 when the outcome
 // was reached, 1 when it was not (time limit, no way found), 2 on a usage or start-up
-// error.
+// error. wander plays on without winning and checks what the game holds (Wander.h);
+// it exits 1 when something grew.
 
 #include "app/GameDriver.h"
 #include "app/Settings.h"
 #include "tools/autoplay/Bot.h"
+#include "tools/autoplay/Wander.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -31,10 +33,13 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: autoplay win|lose [--shots DIR] [--size WxH] [--dt SECONDS] [--uneven SEED] [--limit SECONDS]\n"
+    "usage: autoplay win|lose|wander MINUTES [--shots DIR] [--size WxH] [--dt SECONDS] [--uneven SEED] [--limit SECONDS]\n"
     "                         [--level FILE] [--verbose] [--gamepad]\n"
     "  win    take the key, open the door, repair the switch box, fix the panel, ride the elevator\n"
     "  lose   stand still without reloading until the game is over\n"
+    "  wander after the cheat, play MINUTES (1 to 60) of game time without winning, at uneven frame\n"
+    "         times; every 10 s record memory, descriptors, GL and OpenAL objects and frame costs;\n"
+    "         fail when any of them grows after the first minute\n"
     "  --shots DIR     save a screenshot at each event into DIR\n"
     "  --size WxH      window size (default 320x180)\n"
     "  --dt SECONDS    fixed frame time (default 0.0333); with --uneven the longest frame (default 0.1)\n"
@@ -137,17 +142,30 @@ bool parseFloat(const char* text, float& value)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || (std::strcmp(argv[1], "win") != 0 && std::strcmp(argv[1], "lose") != 0)) {
+    if (argc < 2 || (std::strcmp(argv[1], "win") != 0 && std::strcmp(argv[1], "lose") != 0 &&
+                     std::strcmp(argv[1], "wander") != 0)) {
         std::fputs(usage, stderr);
         return 2;
     }
     const bool winning = std::strcmp(argv[1], "win") == 0;
     BotOptions options;
     bool frameTimeGiven = false;
+    // wander: the minutes come first, and the frames are always uneven (seed 1 unless given).
+    const bool wandering = std::strcmp(argv[1], "wander") == 0;
+    float wanderMinutes = 0.0f;
+    if (wandering) {
+        if (argc < 3 || !parseFloat(argv[2], wanderMinutes) || wanderMinutes < 1.0f || wanderMinutes > 60.0f) {
+            std::fputs(usage, stderr);
+            return 2;
+        }
+        options.uneven = true;
+        options.seed = 1;
+        options.timeLimit = wanderMinutes * 60.0f + 60.0f;
+    }
     unsigned width = 320;
     unsigned height = 180;
     std::string level = positionsFilePath;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = wandering ? 3 : 2; i < argc; ++i) {
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (option == "--verbose") {
@@ -243,6 +261,16 @@ int main(int argc, char** argv)
     driver.firstPass(level);
 
     bool reached = false;
+    if (wandering) {
+        {
+            // Its map of the floor borrows the game's shapes: gone before the physics world.
+            Wander wander(driver, options, wanderMinutes);
+            reached = wander.run() == 0;
+        }
+        driver.shutdown();
+        stopVirtualDisplay(display);
+        return reached ? 0 : 1;
+    }
     {
         Bot bot(driver, options);
         reached = winning ? bot.win() : bot.lose();
