@@ -162,7 +162,8 @@ size_t tinyLoadAndDeduplicate(const char* path)
 
 // loadObj's work short of the GPU upload: reading the file, building every material's
 // de-duplicated, tangent-carrying vertex data, and finding the model's closed parts
-// (which the reference does not do, so it counts against us).
+// (which the reference does not do, so it counts against us), every material taken as
+// opaque so that the analysis does all its work.
 size_t ourLoad(const char* path)
 {
     const ObjContents contents = readObjFile(path, nullptr);

@@ -64,6 +64,16 @@ public:
         keys.reserve(vertexCount);
     }
 
+    size_t cornerCount() const { return keys.size(); }
+    glm::vec3 position(uint32_t corner) const
+    {
+        glm::vec3 p;
+        std::memcpy(&p.x, &keys[corner].x, 4);
+        std::memcpy(&p.y, &keys[corner].y, 4);
+        std::memcpy(&p.z, &keys[corner].z, 4);
+        return p;
+    }
+
     // The corner at `key`; added == true when it is new (numbered in turn from 0).
     uint32_t cornerAt(const PositionKey& key, bool& added)
     {
@@ -99,7 +109,7 @@ uint32_t findRoot(std::vector<uint32_t>& parent, uint32_t x)
 
 // Joins the parts of a and b, the smaller under the larger, so that the walks to a root
 // stay short.
-void join(std::vector<uint32_t>& parent, std::vector<uint32_t>& size, uint32_t a, uint32_t b)
+void joinParts(std::vector<uint32_t>& parent, std::vector<uint32_t>& size, uint32_t a, uint32_t b)
 {
     a = findRoot(parent, a);
     b = findRoot(parent, b);
@@ -146,10 +156,9 @@ std::vector<ClosedParts> findClosedParts(const std::vector<const MeshData*>& mes
         vertexCount += mesh->positions.size();
     }
     std::vector<uint32_t> corners(triangleCount * 3);
-    std::vector<glm::vec3> cornerPosition;
     std::vector<uint8_t> bad; // per corner: its part cannot be closed
+    CornerJoin join(vertexCount);
     {
-        CornerJoin join(vertexCount);
         std::vector<uint32_t> cornerOfVertex;
         size_t t = 0;
         for (size_t m = 0; m < meshes.size(); ++m) {
@@ -160,10 +169,8 @@ std::vector<ClosedParts> findClosedParts(const std::vector<const MeshData*>& mes
                 const glm::vec3 p = mesh.positions[v];
                 bool added = false;
                 cornerOfVertex[v] = join.cornerAt(keyOf(p), added);
-                if (added) {
-                    cornerPosition.push_back(p);
+                if (added)
                     bad.push_back(std::isfinite(p.x + p.y + p.z) ? 0 : 1);
-                }
             }
             const std::vector<uint32_t>& indices = mesh.indices;
             const size_t count = cornerOfVertex.size();
@@ -182,7 +189,7 @@ std::vector<ClosedParts> findClosedParts(const std::vector<const MeshData*>& mes
             }
         }
     }
-    const auto cornerCount = static_cast<uint32_t>(cornerPosition.size());
+    const auto cornerCount = static_cast<uint32_t>(join.cornerCount());
     // Edges below keep a corner number and a direction bit in 32 bits.
     if (cornerCount >= 0x80000000u)
         std::fill(bad.begin(), bad.end(), uint8_t(1));
@@ -199,8 +206,8 @@ std::vector<ClosedParts> findClosedParts(const std::vector<const MeshData*>& mes
             continue;
         if (a == b || b == c || c == a)
             bad[a] = 1;
-        join(parent, partSize, a, b);
-        join(parent, partSize, b, c);
+        joinParts(parent, partSize, a, b);
+        joinParts(parent, partSize, b, c);
         ++edgeStart[std::min(a, b) + 1];
         ++edgeStart[std::min(b, c) + 1];
         ++edgeStart[std::min(c, a) + 1];
@@ -235,7 +242,8 @@ std::vector<ClosedParts> findClosedParts(const std::vector<const MeshData*>& mes
 
     // Parts by root corner: closed unless a corner is bad, bounds over their corners,
     // signed volume over their triangles.
-    std::vector<uint32_t> partOf(cornerCount, none);
+    std::vector<uint32_t> partOf = std::move(partSize); // the sizes are done with
+    std::fill(partOf.begin(), partOf.end(), none);
     std::vector<Part> parts;
     for (uint32_t c = 0; c < cornerCount; ++c) {
         const uint32_t root = findRoot(parent, c);
@@ -246,14 +254,15 @@ std::vector<ClosedParts> findClosedParts(const std::vector<const MeshData*>& mes
         partOf[c] = partOf[root];
         Part& part = parts[partOf[c]];
         part.closed = part.closed && bad[c] == 0;
-        part.bounds.min = glm::min(part.bounds.min, cornerPosition[c]);
-        part.bounds.max = glm::max(part.bounds.max, cornerPosition[c]);
+        const glm::vec3 p = join.position(c);
+        part.bounds.min = glm::min(part.bounds.min, p);
+        part.bounds.max = glm::max(part.bounds.max, p);
     }
     for (size_t t = 0; t < corners.size(); t += 3) {
         if (corners[t] == none)
             continue;
-        const glm::dvec3 p0(cornerPosition[corners[t]]), p1(cornerPosition[corners[t + 1]]),
-            p2(cornerPosition[corners[t + 2]]);
+        const glm::dvec3 p0(join.position(corners[t])), p1(join.position(corners[t + 1])),
+            p2(join.position(corners[t + 2]));
         parts[partOf[corners[t]]].volume += glm::dot(p0, glm::cross(p1, p2));
     }
 
