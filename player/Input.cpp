@@ -33,6 +33,8 @@ void useCheat()
 // then). Returns whether the key was the view's.
 bool calibrationKey(int key, int action)
 {
+    if (gui == nullptr)
+        return false; // a window without the game (its own tests)
     CalibrationView& view = gui->calibration;
     if (key == GLFW_KEY_G) {
         if (action == GLFW_RELEASE)
