@@ -12,6 +12,7 @@
 // it exits 1 when something grew.
 
 #include "app/GameDriver.h"
+#include "app/Globals.h"
 #include "app/Settings.h"
 #include "tools/autoplay/Bot.h"
 #include "tools/autoplay/Wander.h"
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -128,6 +130,18 @@ void stopVirtualDisplay(pid_t pid)
         return;
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
+}
+
+// The game keeps its level until the process ends and never frees it (app/Globals.h);
+// but the lists that hold it die with the other statics before the sanitizer build's
+// leak check runs at exit, which would then report every object of the level. Held here
+// as well, it stays reachable to the end.
+void keepLevelReachable()
+{
+    static auto* keptObjects = new std::vector<Object3D*>();
+    static auto* keptParticles = new std::vector<ParticleSystem*>();
+    *keptObjects = objects;
+    *keptParticles = particleSystems;
 }
 
 bool parseFloat(const char* text, float& value)
@@ -261,6 +275,7 @@ int main(int argc, char** argv)
             Wander wander(driver, options, wanderMinutes);
             reached = wander.run() == 0;
         }
+        keepLevelReachable();
         driver.shutdown();
         stopVirtualDisplay(display);
         return reached ? 0 : 1;
@@ -271,6 +286,7 @@ int main(int argc, char** argv)
     }
     std::printf("%8.3f s  %s\n", driver.gameTime,
                 reached ? (winning ? "won" : "lost, as asked") : "the asked outcome was not reached");
+    keepLevelReachable();
     driver.shutdown();
     stopVirtualDisplay(display);
     return reached ? 0 : 1;
