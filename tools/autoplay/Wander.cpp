@@ -293,6 +293,7 @@ int Wander::run()
     std::printf("\n%s", soakTable(samples).c_str());
     if (gameLost || gameWon) {
         std::printf("the game was %s: the wander plays on without either\n", gameLost ? "lost" : "won");
+        std::fflush(stdout);
         return 1;
     }
     const SoakVerdict verdict = judgeSoak(samples);
@@ -300,5 +301,7 @@ int Wander::run()
         std::printf("FAIL: %s\n", failure.c_str());
     if (verdict.passed())
         std::printf("nothing grew after the first minute\n");
+    // Before the leak check at exit, which ends the process without flushing anything.
+    std::fflush(stdout);
     return verdict.passed() ? 0 : 1;
 }
