@@ -134,12 +134,14 @@ void releaseProgram(std::shared_ptr<Shader>& shader)
 // nothing.
 void prepareFrameRate()
 {
-    const float w = static_cast<float>(settings.width);
-    const float h = static_cast<float>(settings.height);
+    const int W = static_cast<int>(settings.width);
+    const int H = static_cast<int>(settings.height);
+    const float u = hudReferenceWidth(W, H); // the HUD's own scale, so wide windows match it
+    const float h = static_cast<float>(H);
     fps.shader = std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/guiText.frag");
     fps.text = std::make_unique<GuiText>(static_cast<int>(settings.width), static_cast<int>(settings.height),
-                                         "assets/gui/Roboto-Regular.ttf", fps.counter.text(), 0.015f * w, 0.03f * h,
-                                         0.3f * w / 1920.0f, 0.9f);
+                                         "assets/gui/Roboto-Regular.ttf", fps.counter.text(), 0.015f * u, 0.03f * h,
+                                         0.3f * u / 1920.0f, 0.9f);
     fps.scaleShown = -1.0f;
 }
 

@@ -120,12 +120,14 @@ TEST(HudScale, TheSmallerOfWidthOver1920AndHeightOver1080)
         {1280, 800, 1280.0f},  {1024, 768, 1024.0f},  {1080, 1920, 1080.0f}, {2560, 1080, 1920.0f},
         {3840, 1080, 1920.0f}, {3440, 1440, 2560.0f}, {1, 1, 1.0f},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(hudReferenceWidth(c.W, c.H), c.reference) << c.W << "x" << c.H;
+    }
     // 16:9 and narrower: exactly the width, so exactly today's HUD.
     for (const Case& c : cases) {
-        if (9 * c.W <= 16 * c.H)
+        if (9 * c.W <= 16 * c.H) {
             EXPECT_EQ(hudReferenceWidth(c.W, c.H), static_cast<float>(c.W)) << c.W << "x" << c.H;
+        }
     }
 }
 

@@ -432,7 +432,7 @@ TEST(HudFatal, UnreadablePictureOrFontEndsTheProgram)
     EXPECT_EXIT(
         {
             dup2(2, 1);
-            std::freopen("/dev/null", "r", stdin);
+            [[maybe_unused]] FILE* emptyInput = std::freopen("/dev/null", "r", stdin);
             ensureGlContext();
             GuiComponent quad(W, H, true, missing, 0.0f, float(H), 1.0f);
         },
@@ -440,7 +440,7 @@ TEST(HudFatal, UnreadablePictureOrFontEndsTheProgram)
     EXPECT_EXIT(
         {
             dup2(2, 1);
-            std::freopen("/dev/null", "r", stdin);
+            [[maybe_unused]] FILE* emptyInput = std::freopen("/dev/null", "r", stdin);
             ensureGlContext();
             GuiText line(W, H, "/tmp/duskhall-no-such-font.ttf", "", 0.0f, 0.0f, 1.0f, 1.0f);
         },

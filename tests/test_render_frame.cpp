@@ -251,7 +251,7 @@ TEST(RenderFatal, IncompleteFramebufferEndsTheProgram)
     EXPECT_EXIT(
         {
             dup2(2, 1);
-            std::freopen("/dev/null", "r", stdin);
+            [[maybe_unused]] FILE* emptyInput = std::freopen("/dev/null", "r", stdin);
             ensureGlContext();
             // A zero-sized target cannot be complete.
             settings.width = 0;

@@ -390,7 +390,7 @@ TEST(RenderFatal, UndecodablePictureEndsTheProgram)
             {
                 // The message goes to standard output; the death test watches standard error.
                 dup2(2, 1);
-                std::freopen("/dev/null", "r", stdin);
+                [[maybe_unused]] FILE* emptyInput = std::freopen("/dev/null", "r", stdin);
                 ensureGlContext();
                 loadTextureFile(path);
             },

@@ -93,8 +93,8 @@ pid_t startVirtualDisplay()
         return -1;
     if (pid == 0) {
         close(ready[0]);
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
+        [[maybe_unused]] FILE* quietOut = std::freopen("/dev/null", "w", stdout);
+        [[maybe_unused]] FILE* quietErr = std::freopen("/dev/null", "w", stderr);
         const std::string fd = std::to_string(ready[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset",
                static_cast<char*>(nullptr));
