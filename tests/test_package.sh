@@ -9,6 +9,8 @@
 # installs the same documents.
 set -u
 build=$1
+# ON when the build was made with the hardening flags; a sanitizer build never is.
+hardened=${2:-ON}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -78,9 +80,11 @@ overrides="$root/usr/share/lintian/overrides/duskhall"
 # Every override says why, in a comment above it.
 awk '/^duskhall:/ && prev !~ /^#/ {exit 1} {prev=$0}' "$overrides" || fail "an override without its reason"
 game=$(find "$root/usr/lib" -type f -name duskhall)
-readelf -d "$game" | grep -q "BIND_NOW\|FLAGS.*NOW" || fail "the game is not linked with -z now"
-readelf -lW "$game" | grep -q GNU_RELRO || fail "the game has no RELRO segment"
-readelf --dyn-syms -W "$game" | grep -q "__[a-z_]*_chk" || fail "the game uses no fortified functions"
+if [ "$hardened" = ON ]; then
+  readelf -d "$game" | grep -q "BIND_NOW\|FLAGS.*NOW" || fail "the game is not linked with -z now"
+  readelf -lW "$game" | grep -q GNU_RELRO || fail "the game has no RELRO segment"
+  readelf --dyn-syms -W "$game" | grep -q "__[a-z_]*_chk" || fail "the game uses no fortified functions"
+fi
 
 # --- the install target's documents ------------------------------------------------------------
 (umask 002 && cmake --install "$build" --prefix "$scratch/prefix") >"$scratch/install.log" 2>&1 ||
