@@ -8,6 +8,7 @@
 // windows; captions: the ghost's and the hum's captions at once under the neon light,
 // the power back.
 
+#include "tools/screenshots/Steering.h"
 #include "app/GameDriver.h"
 #include "app/Globals.h"
 #include "app/Settings.h"
@@ -32,56 +33,22 @@
 
 namespace {
 
-constexpr float frameTime = 1.0f / 30.0f;
-
 GameDriver game;
-
-glm::vec3 foot()
-{
-    return glm::vec3(camera->controller->getFootPosition());
-}
+using shots::frameTime;
 
 void look(float yaw, float pitch)
 {
-    if (firstCursorEvent)
-        game.sendCursor(lastCursorX, lastCursorY);
-    const float turn = std::remainder(yaw - camera->yaw, 360.0f);
-    const float tilt = pitch - camera->pitch;
-    const float tiltUnits = tilt / settings.mouseSensitivity * (settings.invertY ? -1.0f : 1.0f);
-    game.sendCursor(lastCursorX + turn / settings.mouseSensitivity, lastCursorY - tiltUnits);
+    shots::look(game, yaw, pitch);
 }
 
 bool walkTo(glm::vec3 target)
 {
-    for (int i = 0; i < 600; ++i) {
-        glm::vec3 way = target - foot();
-        way.y = 0.0f;
-        if (glm::length(way) < 0.15f)
-            return true;
-        look(glm::degrees(std::atan2(way.z, way.x)), camera->pitch);
-        game.pass(frameTime, WalkForward);
-    }
-    std::fprintf(stderr, "could not reach %.2f %.2f (stopped at %.2f %.2f)\n", target.x, target.z, foot().x,
-                 foot().z);
-    return false;
+    return shots::walkTo(game, target);
 }
 
 bool capture(const std::string& path, int settlePasses = 10)
 {
-    for (int i = 0; i < settlePasses; ++i)
-        game.pass(frameTime);
-    const int width = static_cast<int>(settings.width);
-    const int height = static_cast<int>(settings.height);
-    renderFrame();
-    glFinish();
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    stbi_flip_vertically_on_write(1);
-    const bool written = stbi_write_png(path.c_str(), width, height, 3, pixels.data(), width * 3) != 0;
-    std::printf("%s\n", path.c_str());
-    return written;
+    return shots::capture(game, path, settlePasses);
 }
 
 } // namespace

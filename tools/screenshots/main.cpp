@@ -6,6 +6,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" ./build/tools/duskhall_screenshots docs
 // writes docs/start.png, docs/lamp.png and docs/flooded.png (640x360).
 
+#include "tools/screenshots/Steering.h"
 #include "app/GameDriver.h"
 #include "app/Globals.h"
 #include "app/Settings.h"
@@ -27,58 +28,22 @@ namespace {
 
 constexpr int width = 640;
 constexpr int height = 360;
-constexpr float frameTime = 1.0f / 30.0f;
-
 GameDriver game;
+using shots::frameTime;
 
-glm::vec3 foot()
-{
-    return glm::vec3(camera->controller->getFootPosition());
-}
-
-// Turns the view with one cursor move, as the mouse would.
 void look(float yaw, float pitch)
 {
-    if (firstCursorEvent)
-        game.sendCursor(lastCursorX, lastCursorY);
-    const float turn = std::remainder(yaw - camera->yaw, 360.0f);
-    const float tilt = pitch - camera->pitch;
-    // At the player's turn rate, and upside down when the player inverts the view.
-    const float tiltUnits = tilt / settings.mouseSensitivity * (settings.invertY ? -1.0f : 1.0f);
-    game.sendCursor(lastCursorX + turn / settings.mouseSensitivity, lastCursorY - tiltUnits);
+    shots::look(game, yaw, pitch);
 }
 
 bool walkTo(glm::vec3 target)
 {
-    for (int i = 0; i < 600; ++i) {
-        glm::vec3 way = target - foot();
-        way.y = 0.0f;
-        if (glm::length(way) < 0.15f)
-            return true;
-        look(glm::degrees(std::atan2(way.z, way.x)), camera->pitch);
-        game.pass(frameTime, WalkForward);
-    }
-    std::fprintf(stderr, "could not reach %.2f %.2f\n", target.x, target.z);
-    return false;
+    return shots::walkTo(game, target);
 }
 
-// Lets a few frames go by standing still (the head bob settles, the sparks fly), then
-// draws the frame once more and writes what the window shows.
-bool capture(const std::string& path)
+bool capture(const std::string& path, int settlePasses = 10)
 {
-    for (int i = 0; i < 10; ++i)
-        game.pass(frameTime);
-    renderFrame();
-    glFinish();
-    std::vector<unsigned char> pixels(static_cast<size_t>(width * height * 3));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    // OpenGL's rows start at the bottom; a PNG's at the top.
-    stbi_flip_vertically_on_write(1);
-    const bool written = stbi_write_png(path.c_str(), width, height, 3, pixels.data(), width * 3) != 0;
-    std::printf("%s\n", path.c_str());
-    return written;
+    return shots::capture(game, path, settlePasses);
 }
 
 } // namespace
