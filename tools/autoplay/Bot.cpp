@@ -37,16 +37,6 @@ constexpr double arrival = 0.12;             // metres from a route place that c
 constexpr double walkingSpeed = 3.0;         // metres per second, forward without Shift
 constexpr int stuckFrames = 45;              // passes without progress before the route is made anew
 
-template <class T>
-std::vector<T*> objectsOf()
-{
-    std::vector<T*> found;
-    for (Object3D* object : objects)
-        if (auto* match = dynamic_cast<T*>(object))
-            found.push_back(match);
-    return found;
-}
-
 // A lying (not yet taken) item of the kind, or null.
 template <class T>
 T* lyingItem()

@@ -42,19 +42,9 @@ double secondsOf(clockid_t clock)
 }
 
 template <class T>
-std::vector<T*> all()
-{
-    std::vector<T*> found;
-    for (Object3D* object : objects)
-        if (auto* match = dynamic_cast<T*>(object))
-            found.push_back(match);
-    return found;
-}
-
-template <class T>
 T* first()
 {
-    const auto found = all<T>();
+    const auto found = objectsOf<T>();
     return found.empty() ? nullptr : found.front();
 }
 
@@ -204,7 +194,7 @@ void Wander::wanderOnce()
     }
 
     std::vector<PickupItem*> lying;
-    for (PickupItem* item : all<PickupItem>())
+    for (PickupItem* item : objectsOf<PickupItem>())
         if (item->visible)
             lying.push_back(item);
     if (!lying.empty() && std::uniform_int_distribution<int>(0, 2)(random) < itemChanceInThree) {
