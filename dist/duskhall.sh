@@ -67,26 +67,28 @@ fi
 self=$(readlink -f -- "$0")
 bindir=${self%/*}
 game="@DUSKHALL_LAUNCHER_GAMEDIR@/duskhall"
-data=$(readlink -f -- "@DUSKHALL_LAUNCHER_DATADIR@/assets" 2>/dev/null || true)
+data=$(readlink -f -- "@DUSKHALL_LAUNCHER_DATADIR@/assets" 2>/dev/null)
 if [ ! -x "$game" ] || [ -z "$data" ] || [ ! -d "$data" ]; then
     say "the game is not installed next to this command ($bindir)"
     exit 1
 fi
 
 # XDG base folders must be absolute; anything else is ignored, as the XDG rules say.
+# Sets user_folder (no subshell: each one is a process, and a start makes few).
 absolute() { case $1 in /*) return 0 ;; *) return 1 ;; esac }
 user_folder() { # variable value, fallback below HOME
     if absolute "$1"; then
-        printf '%s\n' "$1"
+        user_folder=$1
     elif absolute "${HOME:-}"; then
-        printf '%s\n' "$HOME/$2"
+        user_folder="$HOME/$2"
     else
+        user_folder=""
         return 1
     fi
 }
 
 # --- this run's log -----------------------------------------------------------------------
-if state=$(user_folder "${XDG_STATE_HOME:-}" .local/state) &&
+if user_folder "${XDG_STATE_HOME:-}" .local/state && state=$user_folder &&
     { [ -d "$state/duskhall" ] || mkdir -p -- "$state/duskhall" 2>/dev/null; }; then
     # Named by the start time, so that the names sort as the runs came.
     now=$(date '+%Y%m%d-%H%M%S-%N %F %T %Z')
@@ -107,7 +109,8 @@ fi
 
 # --- the player's settings ----------------------------------------------------------------
 settings="$data/settings.ini"
-if config=$(user_folder "${XDG_CONFIG_HOME:-}" .config); then
+if user_folder "${XDG_CONFIG_HOME:-}" .config; then
+    config=$user_folder
     mine="$config/duskhall/settings.ini"
     # Made once and never overwritten; a link the player put there is followed, never
     # replaced.
@@ -180,10 +183,10 @@ holds_only_links() { # dir
 
 # Makes DIR (not there yet) with its assets/ and links.
 build_folder() { # dir
-    mkdir -m 700 -- "$1" 2>/dev/null && fill_folder "$1"
+    mkdir -m 700 -- "$1" "$1/assets" 2>/dev/null && fill_folder "$1"
 }
-fill_folder() { # dir, empty
-    mkdir -- "$1/assets" 2>/dev/null && ln -s -- "$data"/* "$1/assets/" 2>/dev/null &&
+fill_folder() { # dir holding an empty assets/
+    ln -s -- "$data"/* "$1/assets/" 2>/dev/null &&
         ln -sfn -- "$settings" "$1/assets/settings.ini" 2>/dev/null &&
         { [ -z "$mappings" ] || ln -sfn -- "$mappings" "$1/assets/gamecontrollerdb.txt" 2>/dev/null; }
 }
@@ -229,9 +232,11 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-if cache=$(user_folder "${XDG_CACHE_HOME:-}" .cache) && prepare_run_folder "$cache"; then
+cache=""
+if user_folder "${XDG_CACHE_HOME:-}" .cache && cache=$user_folder && prepare_run_folder "$cache"; then
     :
-elif private=$(mktemp -d "${TMPDIR:-/tmp}/duskhall-run.XXXXXX" 2>/dev/null) && fill_folder "$private"; then
+elif private=$(mktemp -d "${TMPDIR:-/tmp}/duskhall-run.XXXXXX" 2>/dev/null) &&
+    mkdir -- "$private/assets" 2>/dev/null && fill_folder "$private"; then
     say "no usable run folder under ${cache:-the cache folder}; running from $private"
     folder=$private
 else
