@@ -64,10 +64,15 @@ elif [ $# -gt 0 ]; then
     exit 2
 fi
 
-self=$(readlink -f -- "$0")
+# Where this script lies: the kernel finds the game and data from there, through any
+# linked folders on the way; only a command that is itself a link needs reading.
+case $0 in /*) self=$0 ;; *) self="$PWD/$0" ;; esac
+[ -L "$self" ] && self=$(readlink -f -- "$self")
 bindir=${self%/*}
 game="@DUSKHALL_LAUNCHER_GAMEDIR@/duskhall"
-data=$(readlink -f -- "@DUSKHALL_LAUNCHER_DATADIR@/assets" 2>/dev/null)
+# The data folder by its real name, so that the links read the same however the command
+# was reached.
+data=$(cd -P -- "@DUSKHALL_LAUNCHER_DATADIR@/assets" 2>/dev/null && pwd -P)
 if [ ! -x "$game" ] || [ -z "$data" ] || [ ! -d "$data" ]; then
     say "the game is not installed next to this command ($bindir)"
     exit 1
@@ -87,8 +92,22 @@ user_folder() { # variable value, fallback below HOME
     fi
 }
 
+state=""
+config=""
+cache=""
+user_folder "${XDG_STATE_HOME:-}" .local/state && state=$user_folder
+user_folder "${XDG_CONFIG_HOME:-}" .config && config=$user_folder
+user_folder "${XDG_CACHE_HOME:-}" .cache && cache=$user_folder
+# On a first start the player's three folders are made in one go (each start is a few
+# dozen processes, and this saves two); where one cannot be made, its part below says so.
+set --
+for folder in "$state" "$config" "$cache"; do
+    [ -n "$folder" ] && [ ! -d "$folder/duskhall" ] && set -- "$@" "$folder/duskhall"
+done
+[ $# -eq 0 ] || mkdir -p -- "$@" 2>/dev/null
+
 # --- this run's log -----------------------------------------------------------------------
-if user_folder "${XDG_STATE_HOME:-}" .local/state && state=$user_folder &&
+if [ -n "$state" ] &&
     { [ -d "$state/duskhall" ] || mkdir -p -- "$state/duskhall" 2>/dev/null; }; then
     # Named by the start time, so that the names sort as the runs came.
     now=$(date '+%Y%m%d-%H%M%S-%N %F %T %Z')
@@ -109,16 +128,15 @@ fi
 
 # --- the player's settings ----------------------------------------------------------------
 settings="$data/settings.ini"
-if user_folder "${XDG_CONFIG_HOME:-}" .config; then
-    config=$user_folder
+if [ -n "$config" ]; then
     mine="$config/duskhall/settings.ini"
     # Made once and never overwritten; a link the player put there is followed, never
     # replaced.
     if [ -e "$mine" ] || [ -L "$mine" ]; then
         settings=$mine
-    elif mkdir -p -- "$config/duskhall" 2>/dev/null && cp -- "$data/settings.ini" "$mine" 2>/dev/null; then
+    elif { [ -d "$config/duskhall" ] || mkdir -p -- "$config/duskhall" 2>/dev/null; } && cp -- "$data/settings.ini" "$mine" 2>/dev/null; then
         # The installed copy may be read-only; the player's must not be.
-        chmod u+w -- "$mine"
+        [ -w "$mine" ] || chmod u+w -- "$mine"
         settings=$mine
     else
         say "cannot make $mine; starting with the shipped settings"
@@ -186,9 +204,18 @@ build_folder() { # dir
     mkdir -m 700 -- "$1" "$1/assets" 2>/dev/null && fill_folder "$1"
 }
 fill_folder() { # dir holding an empty assets/
-    ln -s -- "$data"/* "$1/assets/" 2>/dev/null &&
-        ln -sfn -- "$settings" "$1/assets/settings.ini" 2>/dev/null &&
-        { [ -z "$mappings" ] || ln -sfn -- "$mappings" "$1/assets/gamecontrollerdb.txt" 2>/dev/null; }
+    # Every link in one ln: the player's files keep their names (settings.ini and
+    # gamecontrollerdb.txt), so they take the place of the installed ones.
+    into="$1/assets"
+    set --
+    for entry in "$data"/*; do
+        case ${entry##*/} in
+        settings.ini) continue ;;
+        gamecontrollerdb.txt) [ -n "$mappings" ] && continue ;;
+        esac
+        set -- "$@" "$entry"
+    done
+    ln -s -- "$@" "$settings" ${mappings:+"$mappings"} "$into/" 2>/dev/null
 }
 
 # A tree set aside may hold read-only folders; rm needs to write into them. find does not
@@ -232,8 +259,7 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-cache=""
-if user_folder "${XDG_CACHE_HOME:-}" .cache && cache=$user_folder && prepare_run_folder "$cache"; then
+if [ -n "$cache" ] && prepare_run_folder "$cache"; then
     :
 elif private=$(mktemp -d "${TMPDIR:-/tmp}/duskhall-run.XXXXXX" 2>/dev/null) &&
     mkdir -- "$private/assets" 2>/dev/null && fill_folder "$private"; then

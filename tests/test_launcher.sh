@@ -70,9 +70,8 @@ chmod +x "$tools"/*
 # The commands a launcher may use, and no dialog tool that the machine itself has.
 system="$scratch/system"
 mkdir -p "$system"
-for command in sh cat cp sort chmod date dirname find flock ln ls mkdir mktemp mv readlink rm rmdir sed tail tee; do
-  ln -s "$(command -v "$command")" "$system/$command"
-done
+mapfile -t commands < <(type -P sh cat cp sort chmod date dirname find flock ln ls mkdir mktemp mv readlink rm rmdir sed tail tee)
+ln -s "${commands[@]}" "$system/"
 dialog_path="$scratch/dialog-bin"
 mkdir -p "$dialog_path" "$scratch/no-dialogs" "$scratch/only-kdialog" "$scratch/only-xmessage"
 ln -s "$tools/zenity" "$dialog_path/zenity"
