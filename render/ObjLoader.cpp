@@ -20,7 +20,8 @@ namespace {
 
 constexpr size_t initialRoom = 128;
 
-void requireOpened(const FileText& file, const std::string& path)
+template <typename Text>
+void requireOpened(const Text& file, const std::string& path)
 {
     if (!file.opened())
         fatalError("Unable to open file " + path);
@@ -89,11 +90,11 @@ void storeMaterial(MaterialLibrary& library, const std::string& directory, const
 }
 
 // "v": "%f %f %f\n", missing numbers reading as 0. Every reader takes positions this way.
-void readPosition(TokenScanner& scanner, std::vector<glm::vec3>& positions)
+glm::vec3 readPosition(TokenScanner& scanner)
 {
     glm::vec3 position(0.0f);
     scanner.readFloats(glm::value_ptr(position), 3);
-    positions.push_back(position);
+    return position;
 }
 
 void readName(TokenScanner& scanner, std::string& name)
@@ -113,13 +114,13 @@ std::pair<std::string, std::string> splitPath(const std::string& path)
     return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-ObjContents readObjFile(const char* path, MaterialLibrary* library)
+ObjContents readObjFile(const char* path, MaterialLibrary* library, size_t window)
 {
-    const FileText file(path);
-    requireOpened(file, path);
+    StreamedText text(path, window);
+    requireOpened(text, path);
     // Room for what a file of this size can plausibly hold, so large models do not
     // copy their lists over and over while they grow; untouched room costs nothing.
-    const size_t room = std::max(initialRoom, file.text().size() / 64);
+    const size_t room = std::max(initialRoom, text.sizeHint() / 64);
     ObjContents contents;
     contents.positions.reserve(room);
     contents.uvs.reserve(room);
@@ -130,28 +131,47 @@ ObjContents readObjFile(const char* path, MaterialLibrary* library)
     size_t runBegin = 0;
     std::string currentMaterial;
 
-    TokenScanner scanner(file.text());
+    // Each statement is read whole before it counts (see StreamedText).
     std::string_view token;
-    while (scanner.readToken(token)) {
+    for (;;) {
+        TokenScanner& scanner = text.statement();
+        if (!scanner.readToken(token)) {
+            if (text.again())
+                continue;
+            break;
+        }
         if (token == "v") {
-            readPosition(scanner, contents.positions);
+            const glm::vec3 position = readPosition(scanner);
+            if (text.again())
+                continue;
+            contents.positions.push_back(position);
         } else if (token == "vt") {
             glm::vec2 uv(0.0f);
             scanner.readFloats(glm::value_ptr(uv), 2);
+            if (text.again())
+                continue;
             contents.uvs.emplace_back(uv.x, 1.0f - uv.y);
         } else if (token == "vn") {
             glm::vec3 normal(0.0f);
             scanner.readFloats(glm::value_ptr(normal), 3);
+            if (text.again())
+                continue;
             contents.normals.push_back(normal);
         } else if (token == "f") {
             FaceRecord face{};
-            if (scanner.readFace(face.data()) == 9)
+            const int fields = scanner.readFace(face.data());
+            if (text.again())
+                continue;
+            if (fields == 9)
                 faces.push_back(face);
             else
                 reportBadFace(); // its unread fields must not become indices
         } else if (token == "usemtl") {
             std::string_view name;
-            if (!scanner.readToken(name))
+            const bool named = scanner.readToken(name);
+            if (text.again())
+                continue;
+            if (!named)
                 break;
             // Faces before the first name stay pending and join the first block.
             if (!currentMaterial.empty()) {
@@ -161,7 +181,10 @@ ObjContents readObjFile(const char* path, MaterialLibrary* library)
             currentMaterial.assign(name);
         } else if (token == "mtllib") {
             std::string_view name;
-            if (!scanner.readToken(name))
+            const bool named = scanner.readToken(name);
+            if (text.again())
+                continue;
+            if (!named)
                 break;
             if (library != nullptr) {
                 const std::string directory = splitPath(path).first;
@@ -169,6 +192,7 @@ ObjContents readObjFile(const char* path, MaterialLibrary* library)
             }
         }
     }
+    requireOpened(text, path); // a read that failed part way
     // The last run counts even with nothing in it: "usemtl A" right before "usemtl B"
     // still gives A its (empty) mesh, and so does a trailing "usemtl C" to C.
     contents.facesByMaterial[currentMaterial].push_back({runBegin, faces.size()});
@@ -337,26 +361,36 @@ MaterialLibrary loadMtl(const char* directory, const char* fileName)
     return library;
 }
 
-std::vector<glm::vec3> readObjPositions(const char* path)
+std::vector<glm::vec3> readObjPositions(const char* path, size_t window)
 {
-    const FileText file(path);
-    requireOpened(file, path);
+    StreamedText text(path, window);
+    requireOpened(text, path);
     std::vector<glm::vec3> positions;
     positions.reserve(initialRoom);
-    TokenScanner scanner(file.text());
     std::string_view token;
-    while (scanner.readToken(token)) {
-        if (token == "v")
-            readPosition(scanner, positions);
+    for (;;) {
+        TokenScanner& scanner = text.statement();
+        if (!scanner.readToken(token)) {
+            if (text.again())
+                continue;
+            break;
+        }
+        if (token == "v") {
+            const glm::vec3 position = readPosition(scanner);
+            if (text.again())
+                continue;
+            positions.push_back(position);
+        }
     }
+    requireOpened(text, path);
     return positions;
 }
 
-MeshData readObjTriangles(const char* path)
+MeshData readObjTriangles(const char* path, size_t window)
 {
-    const FileText file(path);
-    requireOpened(file, path);
-    const size_t room = std::max(initialRoom, file.text().size() / 64);
+    StreamedText text(path, window);
+    requireOpened(text, path);
+    const size_t room = std::max(initialRoom, text.sizeHint() / 64);
     MeshData data;
     data.positions.reserve(room);
     data.indices.reserve(room * 3);
@@ -364,14 +398,25 @@ MeshData readObjTriangles(const char* path)
     std::vector<int32_t> corners;
     corners.reserve(room * 3);
 
-    TokenScanner scanner(file.text());
     std::string_view token;
-    while (scanner.readToken(token)) {
+    for (;;) {
+        TokenScanner& scanner = text.statement();
+        if (!scanner.readToken(token)) {
+            if (text.again())
+                continue;
+            break;
+        }
         if (token == "v") {
-            readPosition(scanner, data.positions);
+            const glm::vec3 position = readPosition(scanner);
+            if (text.again())
+                continue;
+            data.positions.push_back(position);
         } else if (token == "f") {
             FaceRecord face{};
-            if (scanner.readFace(face.data()) == 9) {
+            const int fields = scanner.readFace(face.data());
+            if (text.again())
+                continue;
+            if (fields == 9) {
                 corners.push_back(face[0]);
                 corners.push_back(face[3]);
                 corners.push_back(face[6]);
@@ -380,6 +425,7 @@ MeshData readObjTriangles(const char* path)
             }
         }
     }
+    requireOpened(text, path);
 
     for (size_t i = 0; i < corners.size(); i += 3) {
         if (!inRange(corners[i], data.positions.size()) || !inRange(corners[i + 1], data.positions.size()) ||

@@ -2,6 +2,7 @@
 
 #include "render/Mesh.h"
 #include "render/MeshData.h"
+#include "render/TokenScanner.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -56,12 +57,14 @@ std::pair<std::string, std::string> splitPath(const std::string& path);
 
 // Collision readers: every "v" in file order; and those plus the triangles' position
 // indices (0-based).
-std::vector<glm::vec3> readObjPositions(const char* path);
-MeshData readObjTriangles(const char* path);
+// The model readers take a file through a window of `window` bytes (StreamedText); a
+// smaller one reads the same, only in more steps (the tests read with a few bytes).
+std::vector<glm::vec3> readObjPositions(const char* path, size_t window = StreamedText::defaultWindow);
+MeshData readObjTriangles(const char* path, size_t window = StreamedText::defaultWindow);
 
 // The two halves of loadObj, apart so that the reading work can be measured without a
 // GL context. readObjFile loads each "mtllib" into *library when library is not null.
-ObjContents readObjFile(const char* path, MaterialLibrary* library);
+ObjContents readObjFile(const char* path, MaterialLibrary* library, size_t window = StreamedText::defaultWindow);
 MeshData buildMeshData(const ObjContents& contents, const std::vector<FaceRange>& faces);
 // The same with a lookup table shared by all meshes of one file, as loadObj does: the
 // table is sized by the file's position count, so it is made once per file.

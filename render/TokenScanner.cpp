@@ -58,6 +58,7 @@ void TokenScanner::skipBlanks()
 {
     while (cursor != end && isBlank(*cursor))
         ++cursor;
+    blanksReachedEnd = blanksReachedEnd || cursor == end;
 }
 
 bool TokenScanner::readToken(std::string_view& token)
@@ -253,8 +254,39 @@ int TokenScanner::readFloats(float* values, int count)
     return count;
 }
 
+// The face every exporter writes: "a/b/c a/b/c a/b/c", unsigned indices of up to nine
+// digits, read in one tight pass. Anything else (a sign, a longer number, a missing
+// field) returns false with the cursor where it was, and the general path below reads
+// the face from its start: what this pass stored by then, that path stores again alike.
+bool TokenScanner::readPlainFace(int32_t* values)
+{
+    const char* p = cursor;
+    for (int i = 0; i < 9; ++i) {
+        if (i % 3 != 0) {
+            if (p == end || *p != '/')
+                return false;
+            ++p;
+        }
+        while (p != end && isBlank(*p))
+            ++p;
+        const char* const first = p;
+        uint32_t index = 0;
+        for (const char* stop = end - p > 9 ? p + 9 : end; p != stop && isDigit(*p); ++p)
+            index = index * 10 + static_cast<uint32_t>(*p - '0');
+        if (p == first || (p != end && isDigit(*p)))
+            return false;
+        values[i] = static_cast<int32_t>(index);
+    }
+    cursor = p;
+    return true;
+}
+
 int TokenScanner::readFace(int32_t* values)
 {
+    if (readPlainFace(values)) {
+        skipBlanks();
+        return 9;
+    }
     for (int i = 0; i < 9; ++i) {
         if (i % 3 != 0) {
             if (cursor == end || *cursor != '/')
@@ -266,6 +298,86 @@ int TokenScanner::readFace(int32_t* values)
     }
     skipBlanks();
     return 9;
+}
+
+StreamedText::StreamedText(const char* path, size_t window)
+{
+    fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
+        return;
+    fileSize = S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) : 0;
+    // A file smaller than the window is read whole, with a byte to spare so that the
+    // read finding its end needs no room.
+    capacity = std::max<size_t>(1, fileSize != 0 ? std::min(window, fileSize + 1) : window);
+    buffer.reset(new char[capacity]);
+    isOpen = true;
+    fill();
+    scanner = TokenScanner(std::string_view(buffer.get(), windowEnd));
+}
+
+StreamedText::~StreamedText()
+{
+    if (fd >= 0)
+        close(fd);
+}
+
+// Reads until the buffer is full or the file ends, first doubling the buffer when it
+// is full already (a statement longer than it), and cuts the window. False when nothing
+// more can come: the end of the file, or an error (then the file counts as not opened).
+bool StreamedText::fill()
+{
+    if (finished || !isOpen)
+        return false;
+    if (filled == capacity) {
+        std::unique_ptr<char[]> larger(new char[capacity * 2]);
+        std::memcpy(larger.get(), buffer.get(), filled);
+        buffer = std::move(larger);
+        capacity *= 2;
+    }
+    while (filled < capacity) {
+        const ssize_t count = ::read(fd, buffer.get() + filled, capacity - filled);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            isOpen = false;
+            return false;
+        }
+        if (count == 0) {
+            finished = true;
+            break;
+        }
+        filled += static_cast<size_t>(count);
+    }
+    cutWindow();
+    return true;
+}
+
+void StreamedText::cutWindow()
+{
+    windowEnd = filled;
+    if (finished)
+        return;
+    while (windowEnd > 0 && buffer[windowEnd - 1] != '\n')
+        --windowEnd;
+}
+
+bool StreamedText::readOn()
+{
+    if (finished || !isOpen)
+        return false;
+    // Drop what was read before the statement and read on. When the bytes read hold no
+    // new line's end the statement runs into the same end again, and the next call
+    // reads on further.
+    const auto start = static_cast<size_t>(statementStart - buffer.get());
+    std::memmove(buffer.get(), statementStart, filled - start);
+    filled -= start;
+    if (!fill())
+        return false;
+    scanner = TokenScanner(std::string_view(buffer.get(), windowEnd));
+    return true;
 }
 
 FileText::FileText(const char* path)

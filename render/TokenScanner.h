@@ -28,14 +28,78 @@ public:
 
     bool atEnd() const { return cursor == end; }
 
+    // Whether a skip over blanks has run into the end of the text since the scanner was
+    // made. Over a window cut after a line's end (StreamedText) this is the only way a
+    // statement can touch the end: every number, name and field stops at a blank.
+    bool reachedEnd() const { return blanksReachedEnd; }
+    const char* position() const { return cursor; }
+    void forgetEnd() { blanksReachedEnd = false; }
+
 private:
     void skipBlanks();
     bool readFloat(float& value);
     bool readPlainDecimal(float& value);
     bool readInt(int32_t& value);
+    bool readPlainFace(int32_t* values);
 
     const char* cursor;
     const char* end;
+    bool blanksReachedEnd = false;
+};
+
+// A file read statement by statement through a window of a few hundred kilobytes, for
+// the model files: holding a model of megabytes whole costs more in fresh memory pages
+// than reading it. The window always ends after a line's end (or at the file's end), so
+// a statement read from it differs from one read from the whole file only when it ran
+// into the window's end; the reader then asks again():
+//
+//     for (;;) {
+//         TokenScanner& scanner = text.statement();
+//         ... read the statement, keeping what it read aside ...
+//         if (text.again()) continue; // the window moved on: read it again
+//         ... use it ...
+//     }
+//
+// A directory, or a file that cannot be read to its end, counts as not opened.
+class StreamedText {
+public:
+    static constexpr size_t defaultWindow = size_t(256) << 10;
+
+    explicit StreamedText(const char* path, size_t window = defaultWindow);
+    ~StreamedText();
+    StreamedText(const StreamedText&) = delete;
+    StreamedText& operator=(const StreamedText&) = delete;
+
+    bool opened() const { return isOpen; }
+    // The file's size when it is a regular file (a hint for reserving room), else 0.
+    size_t sizeHint() const { return fileSize; }
+
+    // The scanner at the next statement.
+    TokenScanner& statement()
+    {
+        statementStart = scanner.position();
+        scanner.forgetEnd();
+        return scanner;
+    }
+    // After a statement: true when it ran into the window's end before the file's end;
+    // the window then holds that statement again with more after it.
+    bool again() { return scanner.reachedEnd() && readOn(); }
+
+private:
+    bool readOn();
+    bool fill(); // reads on; false at the end of the file or on an error
+    void cutWindow();
+
+    int fd = -1;
+    bool isOpen = false;
+    bool finished = false; // the whole file is in the buffer
+    size_t fileSize = 0;
+    std::unique_ptr<char[]> buffer;
+    size_t capacity = 0;
+    size_t filled = 0;      // bytes in the buffer
+    size_t windowEnd = 0;   // the scanner's end: after the last line's end, or all at the file's end
+    const char* statementStart = nullptr;
+    TokenScanner scanner{std::string_view()};
 };
 
 // The whole of a file as text, read in one go. A path that names a directory, or a file

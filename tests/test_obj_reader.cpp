@@ -438,6 +438,72 @@ TEST(ObjReader, ReadObjTrianglesDropsFacesOutsideThePositions)
     EXPECT_EQ(result.output, std::string(badFaceMessage) + "\n" + badFaceMessage + "\n3\n");
 }
 
+// The readers take a file a window at a time, the window cut after a line's end; a
+// statement that runs into the window's end is read again with more. Read through windows
+// of a few bytes (every statement crosses one, and the first line is longer than the
+// window), the files must give exactly what one window holding all of them gives:
+// statements spread over lines, long names, blank runs, CR line ends, faces cut short,
+// numbers the general path reads, no line end at the end.
+TEST(ObjReader, ReadingThroughASmallWindowGivesWhatTheWholeFileGives)
+{
+    const std::string longName(300, 'n');
+    const std::string texts[] = {
+        "# " + longName + "\nmtllib\nv 1 2\n3\nv 4\n\n\n  5 6 vt 0.5\n0.25 vn 0 0\n1\nusemtl " + longName +
+            "\r\nf 1/1/1 2/1/1\n1/1/1\nf 1/1/1  2/ 1/1 1/1/1\nf 1/1 2/1/1\nusemtl\nb f 2/1/1 1/1/1 2/1/1",
+        "v -0.5e1 1e+ 2\nv 0x1p3 nan inf\nv 1.5.5 7\nvt 3ev 4\nf 4294967297/1/1 1/1/1 2/1/1\nf -1/1/1 1/1/1 2/1/1\n"
+        "vn 0 1 0\nusemtl a\nusemtl b\nf 1/1/1 2/1/1 3/1/1 4/1/1\nv 9 9 9\n",
+        std::string(700, ' ') + "\n\t\v\f\r v 1 2 3" + std::string(500, '\n') + "f 1/1/1 1/1/1 1/1/1",
+        generated::maxStyleExport(10, 6, 5, 3),
+    };
+    auto same = [](const ObjContents& a, const ObjContents& b) {
+        if (a.positions.size() != b.positions.size() || a.uvs != b.uvs || a.normals.size() != b.normals.size() ||
+            a.faces != b.faces || a.facesByMaterial.size() != b.facesByMaterial.size())
+            return false;
+        // NaN is no equal of itself: compare the bits.
+        if (std::memcmp(a.positions.data(), b.positions.data(), a.positions.size() * sizeof(glm::vec3)) != 0 ||
+            std::memcmp(a.normals.data(), b.normals.data(), a.normals.size() * sizeof(glm::vec3)) != 0)
+            return false;
+        for (const auto& [name, ranges] : a.facesByMaterial) {
+            const auto found = b.facesByMaterial.find(name);
+            if (found == b.facesByMaterial.end() || found->second.size() != ranges.size())
+                return false;
+            for (size_t i = 0; i < ranges.size(); ++i)
+                if (found->second[i].begin != ranges[i].begin || found->second[i].end != ranges[i].end)
+                    return false;
+        }
+        return true;
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        const std::string path = writeTemp(text);
+        const size_t whole = text.size() + 1;
+        // The bad faces' reports go to the child's output, and must come alike too.
+        const ChildResult expected = runInChild([&] {
+            const ObjContents contents = readObjFile(path.c_str(), nullptr, whole);
+            std::printf("%zu faces\n", contents.faces.size());
+        });
+        const ObjContents wholeRead = readObjFile(path.c_str(), nullptr, whole);
+        const MeshData wholeTriangles = readObjTriangles(path.c_str(), whole);
+        const std::vector<glm::vec3> wholePositions = readObjPositions(path.c_str(), whole);
+        for (const size_t window : {size_t(1), size_t(2), size_t(5), size_t(64), size_t(1000)}) {
+            SCOPED_TRACE("window " + std::to_string(window));
+            EXPECT_TRUE(same(readObjFile(path.c_str(), nullptr, window), wholeRead));
+            const MeshData triangles = readObjTriangles(path.c_str(), window);
+            EXPECT_EQ(triangles.indices, wholeTriangles.indices);
+            EXPECT_EQ(std::memcmp(triangles.positions.data(), wholeTriangles.positions.data(),
+                                  wholeTriangles.positions.size() * sizeof(glm::vec3)),
+                      0);
+            EXPECT_EQ(readObjPositions(path.c_str(), window).size(), wholePositions.size());
+            const ChildResult result = runInChild([&] {
+                const ObjContents contents = readObjFile(path.c_str(), nullptr, window);
+                std::printf("%zu faces\n", contents.faces.size());
+            });
+            EXPECT_EQ(result.output, expected.output);
+        }
+        std::remove(path.c_str());
+    }
+}
+
 // Exported models have more corners than positions (flat shading, uv seams); the vertex
 // map must spread such keys. Each model loads in a child whose address space may grow
 // by at most 512 MB past what it holds at the start, so a map that keeps growing ends
