@@ -52,14 +52,43 @@ char lower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-} // namespace
-
-void TokenScanner::skipBlanks()
+// Indices read eight characters at a time, one byte each in a 64-bit word (first
+// character lowest), instead of a loop whose end, different for every number, the
+// processor keeps guessing wrong.
+constexpr uint64_t eachByte(uint8_t value)
 {
-    while (cursor != end && isBlank(*cursor))
-        ++cursor;
-    blanksReachedEnd = blanksReachedEnd || cursor == end;
+    return 0x0101010101010101ull * value;
 }
+
+// How many of the eight characters from p are digits before the first that is not.
+int leadingDigits(const char* p)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    // A byte is a digit when its high half is 3 both as it is and with 6 added. A carry
+    // out of a byte only spoils the bytes after it, and only when that byte is no digit.
+    const uint64_t high = eachByte(0xF0);
+    const uint64_t notDigits = ((word & high) ^ eachByte(0x30)) | (((word + eachByte(0x06)) & high) ^ eachByte(0x30));
+    return notDigits == 0 ? 8 : __builtin_ctzll(notDigits) / 8;
+}
+
+// The value of the `count` digits from p (1 to 8): moved to the top of the word, so that
+// the eight bytes read as that many digits after leading zeros, then joined in pairs,
+// fours and eights.
+uint32_t valueOfDigits(const char* p, int count)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    // Bytes past the digits may borrow from the ones after them; they are shifted out.
+    word = (word - eachByte('0')) << (8 * (8 - count));
+    word = (word * 10) + (word >> 8);
+    word = (((word & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+            (((word >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+           32;
+    return static_cast<uint32_t>(word);
+}
+
+} // namespace
 
 bool TokenScanner::readToken(std::string_view& token)
 {
@@ -271,10 +300,19 @@ bool TokenScanner::readPlainFace(int32_t* values)
             ++p;
         const char* const first = p;
         uint32_t index = 0;
-        for (const char* stop = end - p > 9 ? p + 9 : end; p != stop && isDigit(*p); ++p)
-            index = index * 10 + static_cast<uint32_t>(*p - '0');
-        if (p == first || (p != end && isDigit(*p)))
-            return false;
+        if (end - p > 8) {
+            // Eight characters at once: how many digits lead, and their value.
+            const int digits = leadingDigits(p);
+            if (digits == 0 || isDigit(p[digits]))
+                return false; // not an index, or longer than eight digits: the general path
+            index = valueOfDigits(p, digits);
+            p += digits;
+        } else {
+            for (const char* stop = end - p > 9 ? p + 9 : end; p != stop && isDigit(*p); ++p)
+                index = index * 10 + static_cast<uint32_t>(*p - '0');
+            if (p == first || (p != end && isDigit(*p)))
+                return false;
+        }
         values[i] = static_cast<int32_t>(index);
     }
     cursor = p;

@@ -36,7 +36,13 @@ public:
     void forgetEnd() { blanksReachedEnd = false; }
 
 private:
-    void skipBlanks();
+    void skipBlanks()
+    {
+        while (cursor != end && (*cursor == ' ' || (*cursor >= '\t' && *cursor <= '\r')))
+            ++cursor;
+        if (cursor == end)
+            blanksReachedEnd = true;
+    }
     bool readFloat(float& value);
     bool readPlainDecimal(float& value);
     bool readInt(int32_t& value);

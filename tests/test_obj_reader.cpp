@@ -396,6 +396,35 @@ TEST(ObjReader, ScannerConvertsAsTheCLibraryDoes)
     }
 }
 
+// Faces are read eight characters at a time where the text goes on far enough, one at a
+// time near its end: either way the nine indices must be what "%d/%d/%d %d/%d/%d
+// %d/%d/%d" gives, for indices of every length from one digit to past eight, signs,
+// leading zeros and characters glued on.
+TEST(ObjReader, FacesReadAsTheCLibraryReadsThem)
+{
+    const char* faces[] = {"1/2/3 4/5/6 7/8/9", "12345678/87654321/10000000 99999999/1/2 3/4/5",
+                           "123456789/2/3 4/5/6 7/8/9", "1234567890/1/1 2/2/2 3/3/3", "4294967297/1/1 2/1/1 3/1/1",
+                           "00000001/0000002/003 4/5/6 7/8/9", "+1/-2/3 4/5/6 7/8/9", "1/2/3 4/5/6 7/8/9x",
+                           "1/2/3 4/5 7/8/9", "1/2/3 4//6 7/8/9", "1/2/3  4 / 5 /6\n7/8/9", "12a/3/4 5/6/7 8/9/1",
+                           "1/2/3 4/5/6 7/8/",  "98765432/1/2 3/4/5 6/7/87654321"};
+    for (const char* face : faces) {
+        int32_t expected[9] = {-7, -7, -7, -7, -7, -7, -7, -7, -7};
+        const int expectedCount = std::sscanf(face, "%d/%d/%d %d/%d/%d %d/%d/%d", &expected[0], &expected[1],
+                                              &expected[2], &expected[3], &expected[4], &expected[5], &expected[6],
+                                              &expected[7], &expected[8]);
+        // The face alone, and followed by enough text to be read eight characters at once.
+        for (const std::string& text : {std::string(face), std::string(face) + "\n" + std::string(64, 'v')}) {
+            SCOPED_TRACE(text);
+            int32_t values[9] = {-7, -7, -7, -7, -7, -7, -7, -7, -7};
+            TokenScanner scanner(text);
+            const int count = scanner.readFace(values);
+            EXPECT_EQ(count, std::max(expectedCount, 0));
+            for (int i = 0; i < 9; ++i)
+                EXPECT_EQ(values[i], expected[i]) << "field " << i;
+        }
+    }
+}
+
 TEST(ObjReader, PartialNumbersEndWhereTheCLibraryStops)
 {
     // "3e" is taken whole, so the "v" glued to it starts the next statement.
