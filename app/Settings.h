@@ -29,7 +29,7 @@ struct Settings {
     bool showFps = false;   // frames per second on the HUD
     // With render_scale = auto: the frame rate to hold, and the smallest scale to take.
     float targetFps = 30.0f;
-    float renderScaleFloor = 0.5f;
+    float renderScaleFloor = 0.375f;
 
     bool adaptiveScale() const { return renderScale == autoRenderScale; }
 
