@@ -90,18 +90,6 @@ uint32_t valueOfDigits(const char* p, int count)
 
 } // namespace
 
-bool TokenScanner::readToken(std::string_view& token)
-{
-    skipBlanks();
-    if (cursor == end)
-        return false;
-    const char* start = cursor;
-    while (cursor != end && !isBlank(*cursor))
-        ++cursor;
-    token = std::string_view(start, static_cast<size_t>(cursor - start));
-    return true;
-}
-
 // The common case in one pass: an optional sign, digits, and a point with more digits,
 // ending where the general scan below would end too (a blank, a slash, a second point,
 // the end, or any character that cannot continue a number). Anything else (an exponent,
@@ -271,16 +259,6 @@ bool TokenScanner::readInt(int32_t& value)
         result = negative ? std::numeric_limits<int64_t>::min() : limit;
     value = static_cast<int32_t>(static_cast<uint64_t>(result));
     return true;
-}
-
-int TokenScanner::readFloats(float* values, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        if (!readFloat(values[i]))
-            return i;
-    }
-    skipBlanks();
-    return count;
 }
 
 // The face every exporter writes: "a/b/c a/b/c a/b/c", unsigned indices of up to nine

@@ -14,13 +14,33 @@ class TokenScanner {
 public:
     explicit TokenScanner(std::string_view text) : cursor(text.data()), end(text.data() + text.size()) {}
 
-    // "%s": the next run of non-blank characters; false at end of input.
-    bool readToken(std::string_view& token);
+    // "%s": the next run of non-blank characters; false at end of input. Here, where
+    // the readers' statement loops can take it in: once per statement.
+    bool readToken(std::string_view& token)
+    {
+        skipBlanks();
+        if (cursor == end)
+            return false;
+        const char* start = cursor;
+        while (cursor != end && !isBlankChar(*cursor))
+            ++cursor;
+        token = std::string_view(start, static_cast<size_t>(cursor - start));
+        return true;
+    }
 
     // "%f %f ...\n" with `count` fields: stores each converted value in turn and stops
     // at the first that does not convert. Returns how many converted; the fields after
-    // that keep what they held.
-    int readFloats(float* values, int count);
+    // that keep what they held. The plain decimals exporters write take the short way.
+    int readFloats(float* values, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            skipBlanks();
+            if (!readPlainDecimal(values[i]) && !readFloat(values[i]))
+                return i;
+        }
+        skipBlanks();
+        return count;
+    }
 
     // "%d/%d/%d %d/%d/%d %d/%d/%d\n": the nine integers of a triangle. Returns how many
     // converted, as above.
@@ -36,9 +56,10 @@ public:
     void forgetEnd() { blanksReachedEnd = false; }
 
 private:
+    static bool isBlankChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     void skipBlanks()
     {
-        while (cursor != end && (*cursor == ' ' || (*cursor >= '\t' && *cursor <= '\r')))
+        while (cursor != end && isBlankChar(*cursor))
             ++cursor;
         if (cursor == end)
             blanksReachedEnd = true;
