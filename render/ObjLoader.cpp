@@ -133,13 +133,8 @@ ObjContents readObjFile(const char* path, MaterialLibrary* library, size_t windo
 
     // Each statement is read whole before it counts (see StreamedText).
     std::string_view token;
-    for (;;) {
-        TokenScanner& scanner = text.statement();
-        if (!scanner.readToken(token)) {
-            if (text.again())
-                continue;
-            break;
-        }
+    TokenScanner& scanner = text.scanner();
+    while (text.nextStatement(token)) {
         if (token == "v") {
             const glm::vec3 position = readPosition(scanner);
             if (text.again())
@@ -368,13 +363,8 @@ std::vector<glm::vec3> readObjPositions(const char* path, size_t window)
     std::vector<glm::vec3> positions;
     positions.reserve(initialRoom);
     std::string_view token;
-    for (;;) {
-        TokenScanner& scanner = text.statement();
-        if (!scanner.readToken(token)) {
-            if (text.again())
-                continue;
-            break;
-        }
+    TokenScanner& scanner = text.scanner();
+    while (text.nextStatement(token)) {
         if (token == "v") {
             const glm::vec3 position = readPosition(scanner);
             if (text.again())
@@ -399,13 +389,8 @@ MeshData readObjTriangles(const char* path, size_t window)
     corners.reserve(room * 3);
 
     std::string_view token;
-    for (;;) {
-        TokenScanner& scanner = text.statement();
-        if (!scanner.readToken(token)) {
-            if (text.again())
-                continue;
-            break;
-        }
+    TokenScanner& scanner = text.scanner();
+    while (text.nextStatement(token)) {
         if (token == "v") {
             const glm::vec3 position = readPosition(scanner);
             if (text.again())

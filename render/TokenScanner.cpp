@@ -331,7 +331,7 @@ StreamedText::StreamedText(const char* path, size_t window)
     buffer.reset(new char[capacity]);
     isOpen = true;
     fill();
-    scanner = TokenScanner(std::string_view(buffer.get(), windowEnd));
+    reader = TokenScanner(std::string_view(buffer.get(), windowEnd));
 }
 
 StreamedText::~StreamedText()
@@ -392,7 +392,7 @@ bool StreamedText::readOn()
     filled -= start;
     if (!fill())
         return false;
-    scanner = TokenScanner(std::string_view(buffer.get(), windowEnd));
+    reader = TokenScanner(std::string_view(buffer.get(), windowEnd));
     return true;
 }
 

@@ -80,9 +80,8 @@ private:
 // a statement read from it differs from one read from the whole file only when it ran
 // into the window's end; the reader then asks again():
 //
-//     for (;;) {
-//         TokenScanner& scanner = text.statement();
-//         ... read the statement, keeping what it read aside ...
+//     while (text.nextStatement(keyword)) {
+//         ... read the rest of it from text.scanner(), keeping what it read aside ...
 //         if (text.again()) continue; // the window moved on: read it again
 //         ... use it ...
 //     }
@@ -101,16 +100,23 @@ public:
     // The file's size when it is a regular file (a hint for reserving room), else 0.
     size_t sizeHint() const { return fileSize; }
 
-    // The scanner at the next statement.
-    TokenScanner& statement()
+    // Starts the next statement and reads its keyword; false at the end of the file.
+    bool nextStatement(std::string_view& keyword)
     {
-        statementStart = scanner.position();
-        scanner.forgetEnd();
-        return scanner;
+        for (;;) {
+            statementStart = reader.position();
+            reader.forgetEnd();
+            if (reader.readToken(keyword))
+                return true;
+            if (!again())
+                return false;
+        }
     }
+    // The scanner inside the statement begun.
+    TokenScanner& scanner() { return reader; }
     // After a statement: true when it ran into the window's end before the file's end;
     // the window then holds that statement again with more after it.
-    bool again() { return scanner.reachedEnd() && readOn(); }
+    bool again() { return reader.reachedEnd() && readOn(); }
 
 private:
     bool readOn();
@@ -126,7 +132,7 @@ private:
     size_t filled = 0;      // bytes in the buffer
     size_t windowEnd = 0;   // the scanner's end: after the last line's end, or all at the file's end
     const char* statementStart = nullptr;
-    TokenScanner scanner{std::string_view()};
+    TokenScanner reader{std::string_view()};
 };
 
 // The whole of a file as text, read in one go. A path that names a directory, or a file
