@@ -19,8 +19,9 @@
 # folder). When the folder cannot be made right, the game runs from a private temporary
 # folder built the same way and removed afterwards.
 #
-# The game's output goes on to the terminal or the desktop's log as before, and into
-# ${XDG_STATE_HOME:-~/.local/state}/duskhall/, one file per run, the last five kept.
+# The game's output goes into ${XDG_STATE_HOME:-~/.local/state}/duskhall/, one file per
+# run, the last five kept, and on to the terminal as it comes, or to the desktop's log
+# when the game ends.
 # Started without a terminal (from a menu), the game's input is empty, so a fatal error
 # ends it at once instead of waiting for an ENTER nobody can type, and its message is
 # shown in a dialog. A game that found no sound device is started once more with OpenAL
@@ -71,8 +72,13 @@ case $0 in /*) self=$0 ;; *) self="$PWD/$0" ;; esac
 bindir=${self%/*}
 game="@DUSKHALL_LAUNCHER_GAMEDIR@/duskhall"
 # The data folder by its real name, so that the links read the same however the command
-# was reached.
-data=$(cd -P -- "@DUSKHALL_LAUNCHER_DATADIR@/assets" 2>/dev/null && pwd -P)
+# was reached (cd -P here and back: a subshell would be one more process).
+data=""
+if cd -P -- "@DUSKHALL_LAUNCHER_DATADIR@/assets" 2>/dev/null; then
+    data=$PWD
+    # Back where we were started (nothing below depends on it, should that folder be gone).
+    cd -- "$OLDPWD" 2>/dev/null || :
+fi
 if [ ! -x "$game" ] || [ -z "$data" ] || [ ! -d "$data" ]; then
     say "the game is not installed next to this command ($bindir)"
     exit 1
@@ -98,13 +104,19 @@ cache=""
 user_folder "${XDG_STATE_HOME:-}" .local/state && state=$user_folder
 user_folder "${XDG_CONFIG_HOME:-}" .config && config=$user_folder
 user_folder "${XDG_CACHE_HOME:-}" .cache && cache=$user_folder
-# On a first start the player's three folders are made in one go (each start is a few
-# dozen processes, and this saves two); where one cannot be made, its part below says so.
+# On a first start the player's three folders and the run folder are made in one go, 0700
+# as the XDG rules ask (a start makes few processes, and this saves three); where one
+# cannot be made, its part below says so.
 set --
 for folder in "$state" "$config" "$cache"; do
     [ -n "$folder" ] && [ ! -d "$folder/duskhall" ] && set -- "$@" "$folder/duskhall"
 done
-[ $# -eq 0 ] || mkdir -p -- "$@" 2>/dev/null
+if [ -n "$cache" ] && [ ! -e "$cache/duskhall/run" ] && [ ! -L "$cache/duskhall/run" ]; then
+    set -- "$@" "$cache/duskhall/run" "$cache/duskhall/run/assets"
+fi
+# Each folder named gets the mode (the folders above them are the usual ones).
+# shellcheck disable=SC2174
+[ $# -eq 0 ] || mkdir -p -m 700 -- "$@" 2>/dev/null
 
 # --- this run's log -----------------------------------------------------------------------
 if [ -n "$state" ] &&
@@ -152,37 +164,58 @@ if [ "$settings" != "$data/settings.ini" ] && [ -e "${settings%/*}/gamecontrolle
 fi
 
 # --- the run folder -----------------------------------------------------------------------
-# Makes DIR's links right: one per installed entry, the settings, none else. A link is
-# replaced by one made beside it and renamed over it, so a game starting meanwhile never
-# finds the name missing.
-link_entries() { # dir
-    # name/target of each link there: a name holds no slash.
-    current=$(find "$1/assets" -mindepth 1 -maxdepth 1 -type l -printf '%f/%l\n' 2>/dev/null) || return 1
+# Makes DIR's links right: one per installed entry, the settings, none else; with check,
+# only says whether they are. A link is right when it leads to the entry it stands for. A
+# wrong one is replaced by one made beside it and renamed over it, so a game starting
+# meanwhile never finds the name missing; the missing ones are made by one ln, the stale
+# ones removed by one rm (a start makes few processes).
+link_entries() { # dir [check]
+    into="$1/assets"
+    check=${2:-}
+    # Every link is named as its target is: the player's files take the installed ones'
+    # places by their names.
+    set --
     for entry in "$data"/*; do
-        [ "${entry##*/}" = settings.ini ] && continue
-        right_link "$1" "${entry##*/}" "$entry" || return 1
+        case ${entry##*/} in
+        settings.ini) continue ;;
+        gamecontrollerdb.txt) [ -n "$mappings" ] && continue ;;
+        esac
+        set -- "$@" "$entry"
     done
-    right_link "$1" settings.ini "$settings" || return 1
-    if [ -n "$mappings" ]; then
-        right_link "$1" gamecontrollerdb.txt "$mappings" || return 1
-    fi
-    for link in "$1/assets"/* "$1/assets"/.[!.]* "$1/assets"/..?*; do
+    set -- "$@" "$settings" ${mappings:+"$mappings"}
+    # Each target in turn leaves the front of the list; a missing link's target goes to
+    # its back, so that the list ends as the links to make.
+    left=$#
+    while [ "$left" -gt 0 ]; do
+        target=$1
+        shift
+        left=$((left - 1))
+        link="$into/${target##*/}"
+        # -ef is in dash, bash and busybox sh, and in POSIX since 2024.
+        # shellcheck disable=SC3013
+        [ -L "$link" ] && [ "$link" -ef "$target" ] && continue
+        [ -z "$check" ] || return 1
+        if [ -e "$link" ] || [ -L "$link" ]; then
+            ln -sfn -- "$target" "$link.new" 2>/dev/null && mv -fT -- "$link.new" "$link" 2>/dev/null || return 1
+        else
+            set -- "$@" "$target"
+        fi
+    done
+    [ $# -eq 0 ] || ln -s -- "$@" "$into/" 2>/dev/null || return 1
+    # Links to entries that are no longer installed.
+    set --
+    for link in "$into"/* "$into"/.[!.]* "$into"/..?*; do
         [ -L "$link" ] || continue
         name=${link##*/}
-        [ "$name" = settings.ini ] && continue
-        [ -n "$mappings" ] && [ "$name" = gamecontrollerdb.txt ] && continue
+        case $name in
+        settings.ini) continue ;;
+        gamecontrollerdb.txt) [ -n "$mappings" ] && continue ;;
+        esac
         [ -e "$data/$name" ] || [ -L "$data/$name" ] && continue
-        rm -f -- "$link" 2>/dev/null || return 1
+        [ -z "$check" ] || return 1
+        set -- "$@" "$link"
     done
-}
-
-right_link() { # dir name target
-    case "
-$current
-" in *"
-$2/$3
-"*) return 0 ;; esac
-    ln -sfn -- "$3" "$1/assets/$2.new" 2>/dev/null && mv -fT -- "$1/assets/$2.new" "$1/assets/$2" 2>/dev/null
+    [ $# -eq 0 ] || rm -f -- "$@" 2>/dev/null
 }
 
 # Whether DIR holds nothing but assets/ with links in it; anything else there is not ours
@@ -199,23 +232,10 @@ holds_only_links() { # dir
     done
 }
 
-# Makes DIR (not there yet) with its assets/ and links.
+# Makes DIR with its assets/ and links (a start in turn with us may have made the folders).
 build_folder() { # dir
-    mkdir -m 700 -- "$1" "$1/assets" 2>/dev/null && fill_folder "$1"
-}
-fill_folder() { # dir holding an empty assets/
-    # Every link in one ln: the player's files keep their names (settings.ini and
-    # gamecontrollerdb.txt), so they take the place of the installed ones.
-    into="$1/assets"
-    set --
-    for entry in "$data"/*; do
-        case ${entry##*/} in
-        settings.ini) continue ;;
-        gamecontrollerdb.txt) [ -n "$mappings" ] && continue ;;
-        esac
-        set -- "$@" "$entry"
-    done
-    ln -s -- "$@" "$settings" ${mappings:+"$mappings"} "$into/" 2>/dev/null
+    # shellcheck disable=SC2174
+    mkdir -p -m 700 -- "$1" "$1/assets" 2>/dev/null && link_entries "$1"
 }
 
 # A tree set aside may hold read-only folders; rm needs to write into them. find does not
@@ -232,6 +252,12 @@ prepare_run_folder() { # cache folder; sets folder
     base="$1/duskhall"
     run="$base/run"
     { [ -d "$base" ] || mkdir -p -- "$base" 2>/dev/null; } && [ -w "$base" ] || return 1
+    # Most starts find the folder right and only read it; a start that repairs it never
+    # makes a right folder wrong on the way, so only repairs take turns.
+    if holds_only_links "$run" && link_entries "$run" check; then
+        folder=$run
+        return 0
+    fi
     if command -v flock >/dev/null 2>&1 && [ -r "$base" ] && command exec 9<"$base"; then
         flock -w 60 9
     fi
@@ -262,7 +288,7 @@ trap 'exit 143' TERM
 if [ -n "$cache" ] && prepare_run_folder "$cache"; then
     :
 elif private=$(mktemp -d "${TMPDIR:-/tmp}/duskhall-run.XXXXXX" 2>/dev/null) &&
-    mkdir -- "$private/assets" 2>/dev/null && fill_folder "$private"; then
+    mkdir -- "$private/assets" 2>/dev/null && link_entries "$private"; then
     say "no usable run folder under ${cache:-the cache folder}; running from $private"
     folder=$private
 else
@@ -277,8 +303,9 @@ fi
 terminal=false
 if [ -t 1 ] || [ -t 2 ]; then terminal=true; fi
 
-# Runs the game in the run folder; its output goes on to our standard output and into the
-# log. Sets status.
+# Runs the game in the run folder; its output goes into the log, and on to our standard
+# output: as it comes at a terminal, after the game ends without one (nobody reads it as
+# it comes, and that saves three processes a start). Sets status.
 run_game() {
     if $terminal && true <&0 2>/dev/null; then
         exec 5<&0
@@ -288,8 +315,13 @@ run_game() {
     if true >&1 2>/dev/null; then exec 4>&1; else exec 4>/dev/null; fi
     if [ -n "$log" ]; then
         printf '# run folder %s%s\n' "$folder" "${ALSOFT_DRIVERS:+, ALSOFT_DRIVERS=$ALSOFT_DRIVERS}" >>"$log"
-        status=$({ { (cd -- "$folder" && exec "$game" <&5 3>&- 4>&- 5<&-) 2>&1
-                     printf '%s\n' $? >&3; } | tee -p -a -- "$log" >&4 3>&- 5<&-; } 3>&1)
+        if $terminal; then
+            status=$({ { (cd -- "$folder" && exec "$game" <&5 3>&- 4>&- 5<&-) 2>&1
+                         printf '%s\n' $? >&3; } | tee -p -a -- "$log" >&4 3>&- 5<&-; } 3>&1)
+        else
+            (cd -- "$folder" && exec "$game" <&5 4>&- 5<&-) >>"$log" 2>&1
+            status=$?
+        fi
     else
         (cd -- "$folder" && exec "$game" <&5 4>&- 5<&-) >&4
         status=$?
@@ -329,14 +361,39 @@ if [ "$status" -eq 1 ] && [ "${ALSOFT_DRIVERS:-}" != null ]; then
     export ALSOFT_DRIVERS
     run_game
 fi
+# shellcheck disable=SC3013
+if ! $terminal && [ -n "$log" ] && true >&1 2>/dev/null && ! [ /dev/stdout -ef /dev/null ]; then
+    cat -- "$log" 2>/dev/null
+fi
+
+# The game's own lines of this run, read from the log on standard input: those after its
+# last "# run folder" line, without the prompt the game printed for a terminal or our own
+# lines, the last 15 of them.
+last_lines() {
+    lines=""
+    count=0
+    while IFS= read -r line || [ -n "$line" ]; do
+        case $line in
+        "# run folder "*)
+            lines=""
+            count=0
+            continue ;;
+        "Press ENTER to close this window." | "duskhall: "*) continue ;;
+        esac
+        lines="$lines$line
+"
+        count=$((count + 1))
+        [ "$count" -gt 15 ] && lines=${lines#*"
+"}
+    done
+    printf '%s' "${lines%"
+"}"
+}
 
 if [ "$status" -ne 0 ] && ! $terminal; then
-    # The game's own lines of this run, without the prompt it printed for a terminal.
     message=""
-    if [ -n "$log" ]; then
-        message=$(sed -n '/^# run folder /h; /^# run folder /!H; ${x;p;}' -- "$log" |
-            sed -e '1d' -e '/^Press ENTER to close this window\.$/d' -e '/^duskhall: /d' | tail -n 15)
-    fi
+    # Only the log's end is read: a game that wrote a great deal is still shown at once.
+    [ -n "$log" ] && message=$(tail -n 100 -- "$log" 2>/dev/null | last_lines)
     text="Duskhall ended with an error (status $status)."
     [ -n "$message" ] && text="$text
 
