@@ -560,6 +560,21 @@ void twoStartsAtOnce(Row& row)
         row.fail("a game did not see every link: " + shown(row.report));
     if (!isEmptyFolder(row.dir / "elsewhere"))
         row.fail("something was written into the linked folder");
+    // Two first starts: both make the folders, one fills them, and neither sets aside
+    // what the other made.
+    const fs::path cache = row.dir / "cache";
+    row.extraEnvironment = {"XDG_CACHE_HOME=" + cache.string()};
+    write(row.report, "");
+    const pid_t third = row.start();
+    const pid_t fourth = row.start();
+    const int thirdStatus = row.finish(third);
+    const int fourthStatus = row.finish(fourth);
+    if (thirdStatus != 0 || fourthStatus != 0)
+        row.fail("two first starts ended with " + std::to_string(thirdStatus) + " and " + std::to_string(fourthStatus));
+    if (countLines(row.report, "folder " + (cache / "duskhall/run").string()) != 2 || countLines(row.report, "l ") != 8)
+        row.fail("two first starts did not both run in the new folder with every link: " + shown(row.report));
+    if (present(cache / "duskhall/run.set-aside"))
+        row.fail("one of two first starts set the other's folder aside");
 }
 
 void arguments(Row& row)
