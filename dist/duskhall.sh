@@ -288,15 +288,16 @@ trap 'exit 143' TERM
 if [ -n "$cache" ] && prepare_run_folder "$cache"; then
     :
 elif private=$(mktemp -d "${TMPDIR:-/tmp}/duskhall-run.XXXXXX" 2>/dev/null) &&
+    # By its full name: the game is started from inside it, and it is removed at the end.
+    case $private in /*) ;; *) private="$PWD/$private" ;; esac &&
     mkdir -- "$private/assets" 2>/dev/null && link_entries "$private"; then
     say "no usable run folder under ${cache:-the cache folder}; running from $private"
     folder=$private
 else
     # Without any folder to write, the game still starts, from the installed data, with
-    # the shipped settings.
+    # the shipped settings (a private folder half made is still removed at the end).
     say "cannot make a run folder; starting with the shipped settings"
-    private=""
-    folder=$(dirname -- "$data")
+    folder=${data%/*}
 fi
 
 # --- running the game -----------------------------------------------------------------------
@@ -319,8 +320,14 @@ run_game() {
             status=$({ { (cd -- "$folder" && exec "$game" <&5 3>&- 4>&- 5<&-) 2>&1
                          printf '%s\n' $? >&3; } | tee -p -a -- "$log" >&4 3>&- 5<&-; } 3>&1)
         else
-            (cd -- "$folder" && exec "$game" <&5 4>&- 5<&-) >>"$log" 2>&1
-            status=$?
+            # In this shell, which has nothing left to do in its own folder: a subshell
+            # would be one more process.
+            if cd -- "$folder"; then
+                "$game" <&5 4>&- 5<&- >>"$log" 2>&1
+                status=$?
+            else
+                status=127
+            fi
         fi
     else
         (cd -- "$folder" && exec "$game" <&5 4>&- 5<&-) >&4
