@@ -720,7 +720,7 @@ struct Case {
     void (*body)(Row&);
 };
 
-const Case table[] = {
+const Case situations[] = {
     {"first-start", firstStart},
     {"run-folder-is-a-link", runFolderIsALink},
     {"real-folder-where-a-link-belongs", realFolderWhereALinkBelongs},
@@ -743,14 +743,14 @@ TEST(Launcher, EverySituationOfAPlayersFolders)
 {
     const Table folders = makeTable();
     std::vector<Row> rows;
-    rows.reserve(std::size(table));
-    for (const Case& row : table)
-        rows.emplace_back(folders, row.name);
+    rows.reserve(std::size(situations));
+    for (const Case& situation : situations)
+        rows.emplace_back(folders, situation.name);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < rows.size(); ++i)
         threads.emplace_back([&, i] {
             try {
-                table[i].body(rows[i]);
+                situations[i].body(rows[i]);
             } catch (const std::exception& error) {
                 rows[i].fail(std::string("stopped: ") + error.what());
             }
