@@ -83,7 +83,7 @@ int countLines(const fs::path& path, const std::string& prefix)
     return count;
 }
 
-void write(const fs::path& path, const std::string& text)
+void writeFile(const fs::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
@@ -172,7 +172,7 @@ struct Table {
 
 void makeExecutable(const fs::path& path, const std::string& text)
 {
-    write(path, text);
+    writeFile(path, text);
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
 }
@@ -232,10 +232,10 @@ Table makeTable()
     fs::copy_file(DUSKHALL_STANDIN_GAME, prefix / DUSKHALL_INSTALL_GAMEDIR / "duskhall");
     for (const char* program : {DUSKHALL_INSTALL_BINDIR, DUSKHALL_INSTALL_GAMEDIR})
         fs::permissions(prefix / program / "duskhall", fs::perms::owner_exec, fs::perm_options::add);
-    write(data / "settings.ini", "shipped\n");
-    write(data / "positions.ini", "level\n");
-    write(data / "shaders/scene.frag", "shader\n");
-    write(data / "gui/font.ttf", "font\n");
+    writeFile(data / "settings.ini", "shipped\n");
+    writeFile(data / "positions.ini", "level\n");
+    writeFile(data / "shaders/scene.frag", "shader\n");
+    writeFile(data / "gui/font.ttf", "font\n");
     return table;
 }
 
@@ -397,7 +397,7 @@ void runFolderIsALink(Row& row)
     fs::create_directories(other / "assets");
     fs::create_directories(theirs);
     fs::create_directories(row.home / ".cache/duskhall");
-    write(theirs / "scene.frag", "theirs\n");
+    writeFile(theirs / "scene.frag", "theirs\n");
     fs::create_symlink(theirs, other / "assets/shaders");
     fs::create_symlink(row.dir / "tmp", other / "assets/gui");
     fs::create_symlink("/nonexistent", other / "assets/stale.obj");
@@ -419,7 +419,7 @@ void runFolderIsALink(Row& row)
 void realFolderWhereALinkBelongs(Row& row)
 {
     fs::create_directories(row.run / "assets/shaders");
-    write(row.run / "assets/shaders/scene.frag", "wrong\n");
+    writeFile(row.run / "assets/shaders/scene.frag", "wrong\n");
     fs::create_symlink(row.data / "gui", row.run / "assets/gui");
     row.launch();
     row.expectStatus(0);
@@ -473,8 +473,8 @@ void readOnlyRunFolder(Row& row)
 void unusableCacheFolder(Row& row)
 {
     fs::create_directories(row.home / ".config/duskhall");
-    write(row.home / ".config/duskhall/settings.ini", "mine\n");
-    write(row.dir / "cache-file", "not a folder\n");
+    writeFile(row.home / ".config/duskhall/settings.ini", "mine\n");
+    writeFile(row.dir / "cache-file", "not a folder\n");
     row.extraEnvironment = {"XDG_CACHE_HOME=" + (row.dir / "cache-file").string()};
     row.launch();
     row.expectStatus(0);
@@ -498,7 +498,7 @@ void xdgFolders(Row& row)
 {
     const fs::path theirs = row.dir / "config/duskhall/settings.ini";
     fs::create_directories(theirs.parent_path());
-    write(theirs, "from XDG_CONFIG_HOME\n");
+    writeFile(theirs, "from XDG_CONFIG_HOME\n");
     row.extraEnvironment = {"XDG_CACHE_HOME=" + (row.dir / "cache").string(),
                             "XDG_CONFIG_HOME=" + (row.dir / "config").string(),
                             "XDG_STATE_HOME=" + (row.dir / "state").string()};
@@ -521,13 +521,13 @@ void xdgFolders(Row& row)
 
 void upgrade(Row& row)
 {
-    write(row.data / "old.obj", "old\n");
+    writeFile(row.data / "old.obj", "old\n");
     row.launch();
     if (!hasText(row.report, "\nl old.obj "))
         row.fail("the first install's entry was not linked");
     fs::remove(row.data / "old.obj");
-    write(row.data / "new.obj", "new\n");
-    write(row.report, "");
+    writeFile(row.data / "new.obj", "new\n");
+    writeFile(row.report, "");
     row.launch();
     row.expectStatus(0);
     if (hasText(row.report, "\nl old.obj"))
@@ -564,7 +564,7 @@ void twoStartsAtOnce(Row& row)
     // what the other made.
     const fs::path cache = row.dir / "cache";
     row.extraEnvironment = {"XDG_CACHE_HOME=" + cache.string()};
-    write(row.report, "");
+    writeFile(row.report, "");
     const pid_t third = row.start();
     const pid_t fourth = row.start();
     const int thirdStatus = row.finish(third);
@@ -666,7 +666,7 @@ void noSoundDevice(Row& row)
     if (!hasLine(row.dialogs, "--info") || !hasText(row.dialogs, "without sound"))
         row.fail("no notice dialog: " + shown(row.dialogs));
     // Told to use the null back end and still failing, it is not started a third time.
-    write(row.report, "");
+    writeFile(row.report, "");
     row.extraEnvironment = {"STANDIN=nosound", "ALSOFT_DRIVERS=null"};
     row.launch();
     if (countLines(row.report, "sound ") != 1)
@@ -676,10 +676,10 @@ void noSoundDevice(Row& row)
 void playersGamepadMappings(Row& row)
 {
     // The install ships mappings, and the player has their own beside their settings.
-    write(row.data / "gamecontrollerdb.txt", "installed\n");
+    writeFile(row.data / "gamecontrollerdb.txt", "installed\n");
     const fs::path mine = row.home / ".config/duskhall/gamecontrollerdb.txt";
     fs::create_directories(mine.parent_path());
-    write(mine, "mine\n");
+    writeFile(mine, "mine\n");
     row.launch();
     row.expectStatus(0);
     if (!hasLine(row.report, "l gamecontrollerdb.txt " + mine.string()))
@@ -688,7 +688,7 @@ void playersGamepadMappings(Row& row)
     setWritable(row.run / "assets", false);
     setWritable(row.run, false);
     const std::string before = listing(row.run);
-    write(row.report, "");
+    writeFile(row.report, "");
     row.launch();
     row.expectStatus(0);
     if (listing(row.run) != before || present(row.home / ".cache/duskhall/run.set-aside"))
@@ -702,7 +702,7 @@ void lastRunsKept(Row& row)
     const fs::path state = row.home / ".local/state/duskhall";
     fs::create_directories(state);
     for (int i = 1; i <= 6; ++i)
-        write(state / ("20260101-00000" + std::to_string(i) + "-000000000-1" + std::to_string(i) + ".log"),
+        writeFile(state / ("20260101-00000" + std::to_string(i) + "-000000000-1" + std::to_string(i) + ".log"),
               "run " + std::to_string(i) + "\n");
     row.launch();
     const std::vector<fs::path> logs = logsIn(state);
