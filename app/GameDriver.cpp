@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "app/Physics.h"
 #include "app/Settings.h"
+#include "app/SoundSources.h"
 #include "app/Window.h"
 #include "level/SceneAssembly.h"
 #include "player/Camera.h"
@@ -27,8 +28,7 @@ namespace {
 void startAmbientSound()
 {
     const ALuint buffer = alutCreateBufferFromFile("assets/audio/ambient.wav");
-    ALuint source = 0;
-    alGenSources(1, &source);
+    const ALuint source = makeSoundSource();
     alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
     alSourcef(source, AL_PITCH, 1.0f);
     alSourcef(source, AL_GAIN, 0.15f);
@@ -118,7 +118,44 @@ int GameDriver::start(int argc, char** argv, const std::function<void(Settings&)
     physicsClock = FixedStepClock(1.0f / static_cast<float>(settings.refreshRate));
     sceneScale = AdaptiveScale(settings.targetFps, settings.renderScaleFloor);
     setAdaptiveSceneScale(sceneScale.scale());
+    applied = settings;
     return 0;
+}
+
+GamepadActions GameDriver::padPass(const GamepadState& state, float frameSeconds)
+{
+    // Both rules see every pass, so that neither takes a button held across a view's
+    // opening or closing for a new press.
+    const bool viewWasOpen = gui->viewOpen();
+    GamepadActions world = readGamepad(gamepadMemory, state, deltaTime, stickTuning());
+    padOnViews(readMenuPad(menuPadMemory, state, frameSeconds));
+    if (!viewWasOpen && !gui->viewOpen())
+        return world;
+    if (!gui->viewOpen()) {
+        // Closed now: what is still held acts in the world only from its next press.
+        for (size_t i = 0; i < state.buttons.size(); ++i)
+            gamepadMemory.stale[i] = gamepadMemory.stale[i] || state.buttons[i];
+    }
+    return {};
+}
+
+void GameDriver::applyChangedSettings()
+{
+    if (settings.vsync != applied.vsync)
+        windowSwapIntervalCall(swapInterval());
+    if (settings.fov != applied.fov)
+        camera->setFieldOfView(settings.fov, static_cast<float>(settings.width) / static_cast<float>(settings.height));
+    if (settings.brightness != applied.brightness)
+        camera->brightness = settings.brightness;
+    if (settings.volume != applied.volume)
+        alListenerf(AL_GAIN, settings.volume);
+    if (settings.targetFps != applied.targetFps || settings.renderScaleFloor != applied.renderScaleFloor) {
+        sceneScale = AdaptiveScale(settings.targetFps, settings.renderScaleFloor);
+        setAdaptiveSceneScale(sceneScale.scale());
+    }
+    if (settings.renderScale != applied.renderScale || settings.glowScale != applied.glowScale)
+        refreshFrameTargets();
+    applied = settings;
 }
 
 void GameDriver::runPass(FrameInput& input, const std::string& positionsPath)
@@ -148,10 +185,17 @@ void GameDriver::runPass(FrameInput& input, const std::string& positionsPath)
     // pieces along whatever it meets, and the animation paths carry what is left of a
     // frame into their next key, so no moment of the puzzle is skipped. Only the loose
     // bodies' catch-up is capped (FixedStepClock).
-    deltaTime = input.frameTime();
-    gameTime += deltaTime;
-    // With render_scale = auto the frame times so far choose this frame's scale.
-    if (settings.adaptiveScale() && sceneScale.addFrame(deltaTime))
+    //
+    // While a view is open (options, calibration) the world stands still: a frame that
+    // went by with it open moves nothing (battery, darkness and ghost, flicker, doors and
+    // paths, particles, physics), and the world takes up again exactly where it stopped.
+    const float frameSeconds = input.frameTime();
+    const bool paused = gui->viewOpen();
+    deltaTime = paused ? 0.0f : frameSeconds;
+    gameTime += frameSeconds;
+    // With render_scale = auto the frame times so far choose this frame's scale: what
+    // the frames cost, paused or not.
+    if (settings.adaptiveScale() && sceneScale.addFrame(frameSeconds))
         setAdaptiveSceneScale(sceneScale.scale());
 
     glfwPollEvents();
@@ -159,14 +203,16 @@ void GameDriver::runPass(FrameInput& input, const std::string& positionsPath)
         budget->mark(FrameStep::Events);
 
     // The pad turns the view before anyone walks, so the walk goes the new way.
-    const GamepadActions pad = readGamepad(gamepadMemory, input.gamepad(), deltaTime, stickTuning());
+    const GamepadActions pad = padPass(input.gamepad(), frameSeconds);
+    applyChangedSettings();
     const bool turned = pad.turnYaw != 0.0f || pad.turnPitch != 0.0f;
     if (turned)
         turnView(pad.turnYaw, pad.turnPitch);
 
     // Walking and the aiming ray only in frames with a movement key held (or the pad
-    // walking); Shift is read only then. The keys win over the pad.
-    const int flags = input.movementFlags();
+    // walking); Shift is read only then. The keys win over the pad. Nobody walks while a
+    // view is open.
+    const int flags = gui->viewOpen() ? 0 : input.movementFlags();
     if (flags != 0) {
         camera->walk(static_cast<uint8_t>(flags), runRequested(input.run()) || pad.run);
         updateFocus();
@@ -186,7 +232,8 @@ void GameDriver::runPass(FrameInput& input, const std::string& positionsPath)
     if (pad.quit)
         glfwSetWindowShouldClose(window, GLFW_TRUE);
 
-    updatePlayer();
+    if (!paused)
+        updatePlayer();
     if (budget != nullptr)
         budget->mark(FrameStep::Logic);
     renderFrame(budget);
@@ -200,6 +247,12 @@ void GameDriver::runPass(FrameInput& input, const std::string& positionsPath)
         scene->step(physicsClock.step);
         ++physicsSteps;
     }
+    // The sounds stand still with the world, from the pass a view opens in to the pass
+    // it closes in.
+    if (gui->viewOpen())
+        pauseSounds();
+    else
+        resumeSounds();
     if (budget != nullptr)
         budget->mark(FrameStep::Physics);
 
@@ -279,6 +332,9 @@ bool GameDriver::closeRequested() const
 
 void GameDriver::shutdown()
 {
+    // A change still in focus in an open view is the player's too.
+    if (gui != nullptr)
+        gui->options.close();
     releaseSceneGpuObjects();
     releaseBloomBuffers();
     releasePhysics();

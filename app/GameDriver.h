@@ -12,6 +12,7 @@
 
 #include "app/FixedStep.h"
 #include "app/GamepadMappings.h"
+#include "app/Settings.h"
 #include "level/LevelReader.h"
 #include "render/AdaptiveScale.h"
 #include "player/Gamepad.h"
@@ -21,7 +22,6 @@
 
 class FrameBudget;
 struct GLFWwindow;
-struct Settings;
 
 // Where a pass takes its frame time, held keys and gamepad state from.
 class FrameInput {
@@ -90,12 +90,15 @@ public:
     // gamepadMappingsLoaded tells whether GLFW took them.
     std::string gamepadMappingsFile = gamepadMappingsPath;
     bool gamepadMappingsLoaded = false;
-    // What the pad's rules remember between passes.
+    // What the pad's rules remember between passes, in the world and in a view.
     GamepadMemory gamepadMemory;
+    MenuPadMemory menuPadMemory;
 
     GLFWwindow* window = nullptr;
     bool firstFrame = true;
-    float gameTime = 0.0f; // sum of the frame times of every pass so far
+    // Sum of the frame times of every pass so far, those with a view open included (the
+    // world stood still in them: deltaTime was 0).
+    float gameTime = 0.0f;
     long passes = 0;       // passes run, the first included
     long physicsSteps = 0; // fixed physics steps taken so far
     FixedStepClock physicsClock{1.0f / 60.0f};
@@ -107,6 +110,17 @@ public:
     AdaptiveScale sceneScale{30.0f, 0.5f};
     // When set, every pass is timed step by step into it (app/FrameBudget.h).
     FrameBudget* budget = nullptr;
+
+private:
+    // The pad's pass: in a view (options, calibration) it moves through the view, in the
+    // world it turns, walks and acts. Returns the world's actions, none while a view is
+    // open.
+    GamepadActions padPass(const GamepadState& state, float frameSeconds);
+    // Carries the settings the options view changed into the running game: the swap
+    // interval, the projection, the flashlight's brightness, the listener's gain, the
+    // scene's targets and the frame-rate rule.
+    void applyChangedSettings();
+    Settings applied; // the settings as the running game last took them
 };
 
 // Held keys of the real loop: the window's keyboard and GLFW's clock.

@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "app/Physics.h"
 #include "app/Settings.h"
+#include "app/SoundSources.h"
 #include "player/Flicker.h"
 #include "player/Gui.h"
 #include "render/Shader.h"
@@ -72,7 +73,7 @@ Camera* createCamera()
     return player;
 }
 
-Camera::Camera(float fovDegrees, float aspectRatio, const glm::vec3& startPosition)
+void Camera::setFieldOfView(float fovDegrees, float aspectRatio)
 {
     const float t = std::tan(fovDegrees * degreesToRadians * 0.5f);
     projection = glm::mat4(0.0f);
@@ -81,6 +82,11 @@ Camera::Camera(float fovDegrees, float aspectRatio, const glm::vec3& startPositi
     projection[2][2] = -1.002002f;
     projection[2][3] = -1.0f;
     projection[3][2] = -0.2002002f;
+}
+
+Camera::Camera(float fovDegrees, float aspectRatio, const glm::vec3& startPosition)
+{
+    setFieldOfView(fovDegrees, aspectRatio);
 
     alListener3f(AL_POSITION, startPosition.x, startPosition.y, startPosition.z);
 
@@ -91,11 +97,12 @@ Camera::Camera(float fovDegrees, float aspectRatio, const glm::vec3& startPositi
     }
     humBuffer = alutCreateBufferFromFile("assets/audio/neontube_hum.wav");
 
-    alGenSources(2, footstepSources);
+    for (ALuint& source : footstepSources)
+        source = makeSoundSource();
     for (ALuint source : footstepSources)
         setUpSource(source, {0.0f, -eyeHeight, 0.0f}, true);
 
-    alGenSources(1, &humSource);
+    humSource = makeSoundSource();
     setUpSource(humSource, {-6.0f, 1.8f, 0.0f}, false);
     alSourcei(humSource, AL_BUFFER, static_cast<ALint>(humBuffer));
     alSourcei(humSource, AL_LOOPING, AL_TRUE);

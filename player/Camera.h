@@ -38,6 +38,9 @@ public:
     Camera(const Camera&) = delete;
     Camera& operator=(const Camera&) = delete;
 
+    // The projection for this vertical field of view (degrees) and width / height.
+    void setFieldOfView(float fovDegrees, float aspectRatio);
+
     // front, right and up from yaw and pitch.
     void updateVectors();
     // Look-at from the eye (foot + 1.6 m, swayed sideways by the head bob) along front.

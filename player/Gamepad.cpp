@@ -147,3 +147,76 @@ GamepadActions readGamepad(GamepadMemory& memory, const GamepadState& pad, float
     memory.rightTriggerPulled = rightTrigger;
     return actions;
 }
+
+namespace {
+
+// The direction a view reads from the pad: the d-pad, else the left stick leaned past
+// menuStickLean along its stronger axis.
+void menuDirection(const GamepadState& pad, int& rows, int& change)
+{
+    rows = 0;
+    change = 0;
+    if (pad.buttons[GLFW_GAMEPAD_BUTTON_DPAD_UP])
+        rows = -1;
+    else if (pad.buttons[GLFW_GAMEPAD_BUTTON_DPAD_DOWN])
+        rows = 1;
+    else if (pad.buttons[GLFW_GAMEPAD_BUTTON_DPAD_LEFT])
+        change = -1;
+    else if (pad.buttons[GLFW_GAMEPAD_BUTTON_DPAD_RIGHT])
+        change = 1;
+    if (rows != 0 || change != 0)
+        return;
+    const float x = pad.axes[GLFW_GAMEPAD_AXIS_LEFT_X];
+    const float y = pad.axes[GLFW_GAMEPAD_AXIS_LEFT_Y];
+    if (std::fabs(y) >= std::fabs(x) && std::fabs(y) >= menuStickLean)
+        rows = y > 0.0f ? 1 : -1;
+    else if (std::fabs(x) > std::fabs(y) && std::fabs(x) >= menuStickLean)
+        change = x > 0.0f ? 1 : -1;
+}
+
+} // namespace
+
+MenuPadActions readMenuPad(MenuPadMemory& memory, const GamepadState& pad, float frameSeconds)
+{
+    MenuPadActions actions;
+    if (!pad.connected) {
+        memory = MenuPadMemory{};
+        return actions;
+    }
+    if (!memory.connected) {
+        memory.connected = true;
+        memory.held = pad.buttons;
+    }
+    auto pressed = [&](int button) { return pad.buttons[button] && !memory.held[button]; };
+    actions.act = pressed(GLFW_GAMEPAD_BUTTON_A);
+    actions.back = pressed(GLFW_GAMEPAD_BUTTON_B);
+    actions.toggle = pressed(GLFW_GAMEPAD_BUTTON_START);
+
+    int rows = 0;
+    int change = 0;
+    menuDirection(pad, rows, change);
+    const float seconds = std::isfinite(frameSeconds) ? std::max(frameSeconds, 0.0f) : 0.0f;
+    if (rows != memory.heldRows || change != memory.heldChange) {
+        // A new direction acts at once.
+        memory.heldRows = rows;
+        memory.heldChange = change;
+        memory.heldFor = 0.0f;
+        memory.sinceRepeat = 0.0f;
+        actions.rows = rows;
+        actions.change = change;
+    } else if (rows != 0 || change != 0) {
+        // Held: once the delay is over, one step per interval that went by, at most one
+        // a pass so that a long frame does not skip rows.
+        memory.heldFor += seconds;
+        if (memory.heldFor >= menuRepeatDelay) {
+            memory.sinceRepeat += seconds;
+            if (memory.sinceRepeat >= menuRepeatInterval) {
+                memory.sinceRepeat = std::fmod(memory.sinceRepeat, menuRepeatInterval);
+                actions.rows = rows;
+                actions.change = change;
+            }
+        }
+    }
+    memory.held = pad.buttons;
+    return actions;
+}

@@ -17,8 +17,12 @@
 //   X                 put in a spare battery (acts on the release, like Space)
 //   Y                 glow on and off (acts on the release, like B)
 //   Back held 1 s     quit; a short press does nothing
+//   Start             open or close the options view
 //
-// The cheat has no button.
+// While a view is open (options, or the brightness calibration reached from it) the pad
+// moves through the view instead (readMenuPad): the d-pad or the left stick choose a row
+// (Up, Down) and change it (Left, Right), held they repeat; A acts on the row, B closes
+// the view, Start closes it too. The cheat has no button.
 
 #include <array>
 
@@ -99,3 +103,34 @@ float stickReachForTilt(float tilt, float deadZone);
 // comes (back) with buttons already down acts on them only from their next press.
 GamepadActions readGamepad(GamepadMemory& memory, const GamepadState& pad, float frameSeconds,
                            const StickTuning& tuning);
+
+// The pad in a view: what one pass asks of the options or calibration view.
+struct MenuPadActions {
+    int rows = 0;        // -1 up, +1 down
+    int change = 0;      // -1 left, +1 right
+    bool act = false;    // A pressed
+    bool back = false;   // B pressed
+    bool toggle = false; // Start pressed: opens the options view, or closes what is open
+};
+
+// What the view's rules remember from one pass to the next: the buttons down before,
+// and how long a direction has been held (for the repeat).
+struct MenuPadMemory {
+    bool connected = false;
+    std::array<bool, 15> held{};
+    int heldRows = 0;
+    int heldChange = 0;
+    float heldFor = 0.0f;
+    float sinceRepeat = 0.0f;
+};
+
+// A held direction acts at once, then after this delay again and again at this interval:
+// real seconds, as the frame times are while the world stands still.
+inline constexpr float menuRepeatDelay = 0.4f;
+inline constexpr float menuRepeatInterval = 0.1f;
+// How far the left stick leans to count as a direction in a view.
+inline constexpr float menuStickLean = 0.5f;
+
+// The pad's asks in a view in a pass lasting frameSeconds. Buttons act on their press;
+// buttons down as the pad arrives act only from their next press.
+MenuPadActions readMenuPad(MenuPadMemory& memory, const GamepadState& pad, float frameSeconds);

@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/Settings.h"
+#include "app/SoundSources.h"
 #include "player/Camera.h"
 #include "player/Flicker.h"
 #include "render/Shader.h"
@@ -68,7 +69,7 @@ Gui::Gui(int W, int H, float u)
       batteryPercentText(W, H, fontPath, batteryPercentLabel(fullBatteryCharge), 0.045f * u, 0.915f * H,
                          0.4f * u / 1920.0f, textAlpha),
       messageText(W, H, fontPath, "", 0.015f * u, 0.8f * H, 0.5f * u / 1920.0f, textAlpha),
-      captions(W, H, u), calibration(W, H, u)
+      captions(W, H, u), calibration(W, H, u), options(W, H, u)
 {
     // A sound file that cannot be read leaves its buffer empty (0); the game stays silent there.
     ghostAttackBuffer = alutCreateBufferFromFile("assets/audio/ghost_attack.wav");
@@ -77,12 +78,12 @@ Gui::Gui(int W, int H, float u)
     flashlightOffBuffer = alutCreateBufferFromFile("assets/audio/flashlight_off.wav");
     alGetError(); // a missing sound is silent, not an error for whoever checks next
 
-    alGenSources(1, &reloadSource);
+    reloadSource = makeSoundSource();
     setUpSource(reloadSource, 1.0f, batteryReloadBuffer, true);
-    alGenSources(1, &switchSource);
+    switchSource = makeSoundSource();
     setUpSource(switchSource, 1.0f, 0, true);
     // Heard from the world origin, not at the player.
-    alGenSources(1, &ghostSource);
+    ghostSource = makeSoundSource();
     setUpSource(ghostSource, 0.3f, ghostAttackBuffer, false);
 
     captions.watch(ghostSource, Caption::GhostAttack);
@@ -106,15 +107,20 @@ void Gui::draw(float brightness)
         startScreen.draw(componentShader, brightness);
         return;
     }
-    if (gameOver) {
+    if (gameOver)
         gameOverScreen.draw(componentShader, brightness);
-        return;
-    }
-    if (gameEnded) {
+    else if (gameEnded)
         endScreen.draw(componentShader, brightness);
-        return;
-    }
+    else
+        drawHud(brightness);
+    // The calibration, reached from the options, covers them while it is open.
+    if (!calibration.open)
+        options.draw(textShader, componentShader);
+    calibration.draw(textShader, componentShader, brightness);
+}
 
+void Gui::drawHud(float brightness)
+{
     batteryIcon.draw(componentShader, brightness);
     batteryCountText.draw(textShader, brightness);
     // In the last 10 s the percentage shows for the odd half seconds only; in the last
@@ -129,7 +135,6 @@ void Gui::draw(float brightness)
     else if (hasButton)
         buttonIcon.draw(componentShader, brightness);
     messageText.draw(textShader, brightness);
-    calibration.draw(textShader, componentShader, brightness);
     if (settings.captions)
         captions.draw(textShader, componentShader, brightness);
 }

@@ -9,6 +9,7 @@
 #include "player/Captions.h"
 #include "player/GuiComponent.h"
 #include "player/GuiText.h"
+#include "player/OptionsView.h"
 
 #include <AL/al.h>
 
@@ -86,9 +87,15 @@ public:
     ALuint flashlightOffBuffer = 0;
     bool ghostAttackPlayed = false;
 
-    // [audio] captions, and the brightness calibration view with its save notice.
+    // [audio] captions, the brightness calibration view with its save notice, and the
+    // options view.
     Captions captions;
     CalibrationView calibration;
+    OptionsView options;
+
+    // Whether a view is open over the game (options or calibration): the world stands
+    // still meanwhile.
+    bool viewOpen() const { return options.open || calibration.open; }
 
 private:
     void drainBattery(float charge, float dt);
@@ -96,6 +103,7 @@ private:
     void switchFlashlight(bool on);
     void advanceDarkness(float dt);
     void refreshBatteryCount();
+    void drawHud(float brightness);
 };
 
 // The width the HUD is laid out for: the window's own on 16:9 and narrower windows, and

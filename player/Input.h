@@ -19,14 +19,20 @@ bool runRequested(bool shiftHeld);
 
 // Acts on releases only: Space reloads the flashlight, B switches the glow, Escape asks
 // the window to close, F10 gives the cheat once. Presses, repeats and other keys do
-// nothing. Beside them: G opens and leaves the brightness calibration, whose keys
-// (Up, Down, Enter, Escape) go to it while it is open; with toggle_run, a Left Shift
-// press switches running.
+// nothing. Beside them: G opens and leaves the brightness calibration, and P the options
+// view; while a view is open every key is its own (Up, Down, Left, Right, Enter, Escape)
+// and the world's keys do nothing; with toggle_run, a Left Shift press switches running.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
 // Mouse look, 0.1 degree per cursor unit, pitch held within +-89 degrees; then the
 // aiming ray follows the new view.
 void cursorPositionCallback(GLFWwindow* window, double x, double y);
 // mouseButtonCallback lives with the aiming ray in player/Interaction.h.
+
+// The pad's asks while a view may be open (player/Gamepad.h, readMenuPad): Start opens
+// the options view; in it the d-pad or left stick choose and change a row, A acts, B or
+// Start close it; in the calibration Up and Down change the gamma and A, B or Start leave.
+struct MenuPadActions;
+void padOnViews(const MenuPadActions& pad);
 
 // The actions behind the keys, shared with the gamepad (player/Gamepad.h).
 // Space: one spare battery into the flashlight; nothing at all without a spare.

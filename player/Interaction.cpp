@@ -37,6 +37,9 @@ void useFocused()
 
 void mouseButtonCallback(GLFWwindow* /*window*/, int button, int action, int /*mods*/)
 {
+    // While a view is open the world stands still: nothing is used.
+    if (gui != nullptr && gui->viewOpen())
+        return;
     if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS)
         useFocused();
 }

@@ -332,6 +332,19 @@ void setAdaptiveSceneScale(float scale)
         allocateTargets();
 }
 
+void refreshFrameTargets()
+{
+    if (targets.sceneFramebuffer == 0)
+        return;
+    const GLsizei sceneWidth = scaled(static_cast<GLsizei>(settings.width), sceneScale());
+    const GLsizei sceneHeight = scaled(static_cast<GLsizei>(settings.height), sceneScale());
+    const bool sameSize = sceneWidth == targets.sceneWidth && sceneHeight == targets.sceneHeight &&
+                          scaled(sceneWidth, settings.glowScale) == targets.glowWidth &&
+                          scaled(sceneHeight, settings.glowScale) == targets.glowHeight;
+    if (!sameSize)
+        allocateTargets();
+}
+
 float sceneScaleInUse()
 {
     return sceneScale();

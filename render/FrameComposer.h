@@ -51,6 +51,10 @@ void releaseBloomBuffers();
 // render_scale ignores it.
 void setAdaptiveSceneScale(float scale);
 
+// Makes the targets again when the render or glow scale in the settings asks for
+// other sizes than they have (the options view changes them live); nothing otherwise.
+void refreshFrameTargets();
+
 // The scale the scene targets are made at: settings.renderScale when it is a number,
 // else the adaptive one.
 float sceneScaleInUse();

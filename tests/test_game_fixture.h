@@ -8,6 +8,7 @@
 #include "app/Globals.h"
 #include "app/Physics.h"
 #include "app/Settings.h"
+#include "app/SoundSources.h"
 #include "level/SceneAssembly.h"
 #include "render/FrameComposer.h"
 #include "player/Camera.h"
@@ -86,6 +87,7 @@ protected:
         keptWorlds->push_back({camera, gui, scene});
         objects.clear();
         particleSystems.clear();
+        releaseSoundSources();
         alutExit();
         // Its window goes: its input callbacks would otherwise go on turning whichever
         // camera is current with the events the display still sends it.

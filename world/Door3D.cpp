@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/Physics.h"
+#include "app/SoundSources.h"
 #include "physics/Actor.h"
 #include "physics/CharacterController.h"
 #include "player/Camera.h"
@@ -71,7 +72,7 @@ void Door3D::makePathsAndSound(const Pose& keyPose)
     lockedBuffer = alutCreateBufferFromFile("assets/audio/door_locked.wav");
     openBuffer = alutCreateBufferFromFile("assets/audio/door_open.wav");
     unlockBuffer = alutCreateBufferFromFile("assets/audio/door_unlock.wav");
-    alGenSources(1, &source);
+    source = makeSoundSource();
     alSource3f(source, AL_POSITION, keyPose.p.x, keyPose.p.y, keyPose.p.z);
     alSourcef(source, AL_PITCH, 1.0f);
     alSourcef(source, AL_GAIN, 1.0f);

@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/Physics.h"
+#include "app/SoundSources.h"
 #include "player/Camera.h"
 #include "player/Gui.h"
 #include "render/ParticleSystem.h"
@@ -16,7 +17,7 @@ ElectricBox::ElectricBox(const char* modelPath, const Pose& pose, std::shared_pt
     placeUsableActor(scene->createStaticActor(pose), buildShape(modelPath), modelPath);
 
     buffer = alutCreateBufferFromFile("assets/audio/electric_box_lightning.wav");
-    alGenSources(1, &source);
+    source = makeSoundSource();
     alSource3f(source, AL_POSITION, pose.p.x, pose.p.y, pose.p.z);
     alSourcef(source, AL_PITCH, 1.0f);
     alSourcef(source, AL_GAIN, 0.5f);

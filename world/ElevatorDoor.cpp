@@ -3,6 +3,7 @@
 #include "app/Fatal.h"
 #include "app/Globals.h"
 #include "app/Physics.h"
+#include "app/SoundSources.h"
 #include "player/Camera.h"
 #include "player/Gui.h"
 #include "render/ObjLoader.h"
@@ -44,7 +45,7 @@ ElevatorDoor::ElevatorDoor(const char* leftModelPath, const char* rightModelPath
 
     openBuffer = alutCreateBufferFromFile("assets/audio/elevator_open.wav");
     closeBuffer = alutCreateBufferFromFile("assets/audio/elevator_close.wav");
-    alGenSources(1, &source);
+    source = makeSoundSource();
     alSource3f(source, AL_POSITION, pose.p.x, pose.p.y, pose.p.z);
     alSourcef(source, AL_PITCH, 1.0f);
     alSourcef(source, AL_GAIN, 1.0f);

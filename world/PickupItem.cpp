@@ -1,6 +1,7 @@
 #include "world/PickupItem.h"
 
 #include "app/Physics.h"
+#include "app/SoundSources.h"
 #include "render/ParticleSystem.h"
 
 #include <AL/alut.h>
@@ -24,7 +25,7 @@ PickupItem::PickupItem(const Object3D& prototype, const Pose& pose, const Values
 void PickupItem::makeSound(const Pose& pose)
 {
     buffer = alutCreateBufferFromFile(values.soundFile);
-    alGenSources(1, &source);
+    source = makeSoundSource();
     alSource3f(source, AL_POSITION, pose.p.x, pose.p.y, pose.p.z);
     alSourcef(source, AL_PITCH, 1.0f);
     alSourcef(source, AL_GAIN, 1.0f);
