@@ -133,6 +133,8 @@ grep -q "settings.ini" "$scratch/man.txt" && grep -q "XDG_CONFIG_HOME" "$scratch
 grep -q "writes this file.*options view.*calibration" "$scratch/man.txt" || fail "the manual page does not say when the settings are written"
 grep -q "renames that over the old one" "$scratch/man.txt" || fail "the manual page does not say how the settings are written"
 grep -qF "/usr/share/games/duskhall/assets/" "$scratch/man.txt" || fail "the manual page does not name the packaged data folder"
+# The folder as the page writes it, tilde and all.
+# shellcheck disable=SC2088
 grep -q "log folder" "$scratch/man.txt" && grep -qF "~/.local/state/duskhall/" "$scratch/man.txt" || fail "the manual page does not name the log folder"
 # Every key and button of the README's Controls table, by the names before any remark.
 controls=$(awk '/^## Controls/ {on=1; next} on && /^## / {exit} on && /^\| [^-|]/ && !/^\| Keyboard/' "$source/README.md")
