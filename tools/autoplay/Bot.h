@@ -67,6 +67,12 @@ public:
     // Each returns whether the asked outcome was reached within the time limit.
     bool win();
     bool lose();
+    // Plays 10 s, opens the options view (P, or the pad's Start), holds it open for 30 s of
+    // game time, turns the volume down a step and the captions on through it, closes it,
+    // and checks that the world and every sound stood still, that both changes took
+    // effect, and that the settings file (a copy of the game's, so the repository's own
+    // stays as it is) differs in exactly those two lines.
+    bool optionsRun();
 
     // Called around every pass the bot plays (the wander mode keeps its books there);
     // nothing when empty.
@@ -110,6 +116,8 @@ private:
     void padPress(int button);
     // Back: a short press that must not quit, then a hold that must.
     bool padQuit();
+    // A key tapped through the key callback, or a pad button pressed for one pass.
+    void press(int key, int button);
     GamepadState pad = GamepadState::atRest();
     float padTurnYaw = 0.0f;
     float padTurnPitch = 0.0f;

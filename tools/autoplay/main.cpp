@@ -1,7 +1,7 @@
 // autoplay: plays Duskhall by itself in a real window, through the player's own inputs,
 // at a fixed frame time or at uneven ones, and says whether it reached the asked outcome.
 //
-//   autoplay win|lose|wander MINUTES [--shots DIR] [--size WxH] [--dt SECONDS] [--uneven SEED]
+//   autoplay win|lose|options|wander MINUTES [--shots DIR] [--size WxH] [--dt SECONDS] [--uneven SEED]
 //                     [--limit SECONDS] [--level FILE] [--verbose] [--gamepad]
 //
 // Run it from the repository root (where assets/ lives). With no reachable display it
@@ -37,10 +37,13 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: autoplay win|lose|wander MINUTES [--shots DIR] [--size WxH] [--dt SECONDS] [--uneven SEED] [--limit SECONDS]\n"
+    "usage: autoplay win|lose|options|wander MINUTES [--shots DIR] [--size WxH] [--dt SECONDS] [--uneven SEED] [--limit SECONDS]\n"
     "                         [--level FILE] [--verbose] [--gamepad]\n"
     "  win    take the key, open the door, repair the switch box, fix the panel, ride the elevator\n"
     "  lose   stand still without reloading until the game is over\n"
+    "  options play 10 s, hold the options view open 30 s at uneven frame times, change the volume and\n"
+    "         the captions through it; fail unless the world and its sounds stood still and only\n"
+    "         those two lines of (a copy of) the settings file changed\n"
     "  wander after the cheat, play MINUTES (1 to 60) of game time without winning, at uneven frame\n"
     "         times; every 10 s record memory, descriptors, GL and OpenAL objects and frame costs;\n"
     "         fail when any of them grows after the first minute\n"
@@ -176,12 +179,18 @@ bool parseFloat(const char* text, float& value)
 int main(int argc, char** argv)
 {
     if (argc < 2 || (std::strcmp(argv[1], "win") != 0 && std::strcmp(argv[1], "lose") != 0 &&
-                     std::strcmp(argv[1], "wander") != 0)) {
+                     std::strcmp(argv[1], "wander") != 0 && std::strcmp(argv[1], "options") != 0)) {
         std::fputs(usage, stderr);
         return 2;
     }
     const bool winning = std::strcmp(argv[1], "win") == 0;
     BotOptions options;
+    // options: the frames are always uneven (seed 1 unless given).
+    const bool optionsRun = std::strcmp(argv[1], "options") == 0;
+    if (optionsRun) {
+        options.uneven = true;
+        options.seed = 1;
+    }
     bool frameTimeGiven = false;
     // wander: the minutes come first, and the frames are always uneven (seed 1 unless given).
     const bool wandering = std::strcmp(argv[1], "wander") == 0;
@@ -308,10 +317,11 @@ int main(int argc, char** argv)
     }
     {
         Bot bot(driver, options);
-        reached = winning ? bot.win() : bot.lose();
+        reached = optionsRun ? bot.optionsRun() : winning ? bot.win() : bot.lose();
     }
     std::printf("%8.3f s  %s\n", driver.gameTime,
-                reached ? (winning ? "won" : "lost, as asked") : "the asked outcome was not reached");
+                reached ? (optionsRun ? "the options view held the world, as asked" : winning ? "won" : "lost, as asked")
+                        : "the asked outcome was not reached");
     keepLevelReachable();
     keepLibrariesLoaded();
     driver.shutdown();
