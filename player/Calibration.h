@@ -9,7 +9,8 @@
 // Leaving the view keeps the value in settings.gamma, which the composite reads every
 // frame, and writes it into the settings file the game read (app/SettingsWriter.h),
 // changing only that key's line. Where the file cannot be written the HUD says so and
-// the value holds for this run. The game runs on meanwhile, as under the other screens.
+// the value holds for this run. The world stands still meanwhile (app/GameDriver), as
+// under the options view, from which the pad reaches this view.
 
 #include <memory>
 #include <string>

@@ -8,7 +8,7 @@
 // new setting is one new row.
 //
 // A row changes the record it is given: the live settings for the rows that take effect
-// at once (the frame loop applies them, app/LiveSettings.h), a record of values for the
+// at once (the frame loop applies them, app/GameDriver), a record of values for the
 // next start for the rows that need a new window (the window keeps the size it opened
 // with meanwhile).
 

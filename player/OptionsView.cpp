@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -125,6 +126,19 @@ void OptionsView::saveFocusedRow()
     std::fflush(stderr);
 }
 
+const std::string& OptionsView::realSavePath()
+{
+    // The file the game reads may be a link (an installed game's run folder links the
+    // player's own file): the player is told where the file really is.
+    if (realPathOf != savePath) {
+        realPathOf = savePath;
+        std::error_code error;
+        const std::filesystem::path real = std::filesystem::weakly_canonical(savePath, error);
+        realPath = error ? savePath : real.string();
+    }
+    return realPath;
+}
+
 int OptionsView::lineOfFocus() const
 {
     for (size_t i = 0; i < lines.size(); ++i)
@@ -187,7 +201,7 @@ void OptionsView::draw(const std::shared_ptr<Shader>& textShader, const std::sha
     if (!notice.empty())
         line(notice, left + margin, noticeBase, rowScale * 0.85f, 0.95f);
     else
-        line("Changes are saved in " + savePath, left + margin, noticeBase, rowScale * 0.85f, 0.6f);
+        line("Changes are saved in " + realSavePath(), left + margin, noticeBase, rowScale * 0.85f, 0.6f);
     line(keysHelp, left + margin, keysBase, rowScale * 0.85f, 0.75f);
     line(focusedRow().help, left + margin, helpBase, rowScale, 0.95f);
 

@@ -71,12 +71,16 @@ private:
         const char* section;
     };
     int lineOfFocus() const;
+    // savePath with its links followed, made absolute; found again when savePath changes.
+    const std::string& realSavePath();
 
     int W;
     int H;
     float u;
     bool focusChanged = false; // the row in focus holds a value not written yet
     int firstLineShown = 0;
+    std::string realPathOf;
+    std::string realPath;
     std::vector<Line> lines;
     std::unique_ptr<HudRect> dim;
     std::unique_ptr<HudRect> panel;
