@@ -398,20 +398,21 @@ TEST_P(PauseTest, AnOpenViewHoldsTheWorldAndItsSoundsAndLetsThemGoOnWhereTheySto
 
     for (const int viewKey : {GLFW_KEY_P, GLFW_KEY_G}) {
         SCOPED_TRACE(viewKey == GLFW_KEY_P ? "options" : "calibration");
-        std::vector<ALuint> playing;
-        for (ALuint source : soundSources())
-            if (sourceState(source) == AL_PLAYING)
-                playing.push_back(source);
-        ASSERT_FALSE(playing.empty()) << "the ambient sound at least";
         const WorldState before = state();
         game->tapKey(viewKey);
         ASSERT_TRUE(gui->viewOpen());
         game->pass(times.next(), 1);
+        // Nothing plays on; what played is paused (a short sound may have ended before).
+        std::vector<ALuint> playing;
         std::vector<float> offsets;
-        for (ALuint source : playing) {
-            EXPECT_EQ(sourceState(source), AL_PAUSED);
-            offsets.push_back(secondsIn(source));
+        for (ALuint source : soundSources()) {
+            EXPECT_NE(sourceState(source), AL_PLAYING);
+            if (sourceState(source) == AL_PAUSED) {
+                playing.push_back(source);
+                offsets.push_back(secondsIn(source));
+            }
         }
+        ASSERT_FALSE(playing.empty()) << "the ambient sound at least";
         play(1.0f, times);
         EXPECT_TRUE(state() == before) << "the world moved while the view was open";
         for (size_t i = 0; i < playing.size(); ++i) {
