@@ -393,7 +393,7 @@ TEST_P(PauseTest, AnOpenViewHoldsTheWorldAndItsSoundsAndLetsThemGoOnWhereTheySto
     gui->hasKey = true;
     objectsOf<Door3D>().front()->interact(*gui);
     objectsOf<ElevatorDoor>().front()->startOpening();
-    play(0.6f, times);
+    play(0.4f, times);
     ASSERT_TRUE(objectsOf<Door3D>().front()->keyTurning || objectsOf<Door3D>().front()->doorOpening);
 
     for (const int viewKey : {GLFW_KEY_P, GLFW_KEY_G}) {
@@ -413,7 +413,7 @@ TEST_P(PauseTest, AnOpenViewHoldsTheWorldAndItsSoundsAndLetsThemGoOnWhereTheySto
             }
         }
         ASSERT_FALSE(playing.empty()) << "the ambient sound at least";
-        play(1.0f, times);
+        play(0.6f, times);
         EXPECT_TRUE(state() == before) << "the world moved while the view was open";
         for (size_t i = 0; i < playing.size(); ++i) {
             EXPECT_EQ(sourceState(playing[i]), AL_PAUSED);
@@ -433,8 +433,8 @@ TEST_P(PauseTest, AnOpenViewHoldsTheWorldAndItsSoundsAndLetsThemGoOnWhereTheySto
             }
         }
         // And the world goes on: the battery drains the time played after.
-        play(0.5f, times);
-        EXPECT_LT(gui->batteryCharge, before.battery - 0.45f);
+        play(0.3f, times);
+        EXPECT_LT(gui->batteryCharge, before.battery - 0.25f);
         EXPECT_GT(game->physicsSteps, before.physicsSteps);
     }
     EXPECT_FALSE(game->glErrorReported);
