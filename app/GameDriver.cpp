@@ -190,6 +190,7 @@ void GameDriver::runPass(FrameInput& input, const std::string& positionsPath)
     // went by with it open moves nothing (battery, darkness and ghost, flicker, doors and
     // paths, particles, physics), and the world takes up again exactly where it stopped.
     const float frameSeconds = input.frameTime();
+    measuredFrameTime = frameSeconds;
     const bool paused = gui->viewOpen();
     deltaTime = paused ? 0.0f : frameSeconds;
     gameTime += frameSeconds;

@@ -5,6 +5,7 @@
 Camera* camera = nullptr;
 Gui* gui = nullptr;
 float deltaTime = 0.0f;
+float measuredFrameTime = 0.0f;
 float lastCursorX = 0.0f;
 float lastCursorY = 0.0f;
 

@@ -16,7 +16,8 @@ class Shader;
 
 extern Camera* camera;    // the player, made at start-up
 extern Gui* gui;          // HUD, inventory and screen state, made at start-up
-extern float deltaTime;   // length of the previous frame, seconds
+extern float deltaTime;   // length of the previous frame, seconds; 0 while a view holds the world
+extern float measuredFrameTime; // length of the previous frame as the clock measured it, also while held
 extern float lastCursorX; // previous cursor position, pixels
 extern float lastCursorY;
 

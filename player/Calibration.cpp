@@ -27,7 +27,7 @@ constexpr float squareGap = 0.012f;
 constexpr float textAlpha = 0.95f;
 
 const char* const title = "Brightness: change the gamma until the last square is barely visible";
-const char* const keysHelp = "Up / Down to change, G to leave";
+const char* const keysHelp = "Up / Down to change, G to leave (pad: d-pad, B)";
 
 // Sets the line's text and centres it by its drawn width, shrunk to fit 90 % of the window.
 void centreLine(GuiText& line, const std::string& text, int W)

@@ -151,7 +151,8 @@ void drawFrameRate(float brightness)
     if (fps.text == nullptr)
         prepareFrameRate();
     const float scale = sceneScale();
-    if (fps.counter.addFrame(deltaTime) || scale != fps.scaleShown) {
+    // The frames drawn, counted by the clock also while a view holds the world.
+    if (fps.counter.addFrame(measuredFrameTime) || scale != fps.scaleShown) {
         fps.text->setText(frameRateLine(fps.counter, scale));
         fps.scaleShown = scale;
     }

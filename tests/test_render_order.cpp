@@ -435,7 +435,7 @@ TEST_F(RenderOrderTest, TheFrameCounterShowsInTheLowerLeftCornerOnlyWhenAskedFor
         settings.showFps = show;
         int lit = 0;
         for (int frame = 0; frame < 6; ++frame) {
-            deltaTime = 0.1f;
+            deltaTime = measuredFrameTime = 0.1f;
             renderFrame(camera->matrices());
         }
         std::vector<unsigned char> pixels(size_t(width / 3) * (height / 6) * 4);
