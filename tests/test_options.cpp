@@ -14,6 +14,7 @@
 #include "test_render_fixtures.h"
 #include "world/Door3D.h"
 #include "world/ElevatorDoor.h"
+#include "world/ObjectsOf.h"
 
 #include <AL/al.h>
 
@@ -32,16 +33,6 @@ std::string readWhole(const std::string& path)
 }
 
 int lastSwapInterval = -1;
-
-template <class T>
-std::vector<T*> objectsOf()
-{
-    std::vector<T*> found;
-    for (Object3D* object : objects)
-        if (auto* match = dynamic_cast<T*>(object))
-            found.push_back(match);
-    return found;
-}
 
 class OptionsTest : public GameTest {
 protected:

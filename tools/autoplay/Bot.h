@@ -24,8 +24,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "app/Globals.h"
-#include "world/Object3D.h"
+#include "world/ObjectsOf.h"
 
 #include <functional>
 #include <random>
@@ -34,17 +33,6 @@
 
 class GameDriver;
 class Interactable3D;
-
-// Every placed object of the kind T, in the level's order.
-template <class T>
-std::vector<T*> objectsOf()
-{
-    std::vector<T*> found;
-    for (Object3D* object : objects)
-        if (auto* match = dynamic_cast<T*>(object))
-            found.push_back(match);
-    return found;
-}
 
 struct BotOptions {
     float frameTime = 1.0f / 30.0f; // seconds of game time per pass
