@@ -5,6 +5,7 @@
 #include "app/GamepadMappings.h"
 
 #include <GLFW/glfw3.h>
+#include <X11/Xlib.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -19,6 +20,10 @@ void noteError(int /*code*/, const char* /*description*/)
 
 void startGlfw()
 {
+    // A connection of its own keeps the display from resetting, as a display started
+    // without -noreset does when its last client leaves, and refusing the next start.
+    static Display* const keptOpen = XOpenDisplay(nullptr);
+    (void)keptOpen;
     glfwSetErrorCallback(noteError);
     if (glfwInit() != GLFW_TRUE)
         fuzzFailure("GLFW did not start (is DISPLAY set?)");
