@@ -413,12 +413,15 @@ TEST(ObjReader, FacesReadAsTheCLibraryReadsThem)
     for (const char* longIndex : {"123456789", "987654321012"}) {
         for (int field = 0; field < 9; ++field) {
             std::string face;
-            for (int i = 0; i < 9; ++i)
-                face += (i == field ? std::string(longIndex) : std::to_string(i + 1)) + (i == 8 ? "" : i % 3 == 2 ? " " : "/");
+            for (int i = 0; i < 9; ++i) {
+                face += i == field ? std::string(longIndex) : std::to_string(i + 1);
+                face += i == 8 ? "" : i % 3 == 2 ? " " : "/";
+            }
             generatedFaces.push_back(face);
         }
     }
-    generatedFaces.push_back("111111111/222222222/333333333 444444444/555555555/666666666 777777777/888888888/999999999");
+    generatedFaces.push_back(
+        "111111111/222222222/333333333 444444444/555555555/666666666 777777777/888888888/999999999");
     std::vector<std::string> allFaces(std::begin(faces), std::end(faces));
     allFaces.insert(allFaces.end(), generatedFaces.begin(), generatedFaces.end());
     for (const std::string& faceText : allFaces) {
