@@ -105,13 +105,22 @@ bool headerName(const std::string& line, std::string& name)
     return true;
 }
 
-// Whether the reader takes the line as "name = value" (or "name: value") with a name:
-// a separator before any inline comment, and something before it.
-bool isKeyLine(const std::string& line, size_t& separator)
+// Where the separator of a "name = value" (or "name: value") line stands: before any
+// inline comment, on a line that does not open like a header; npos for other lines.
+size_t separatorOf(const std::string& line)
 {
     const size_t start = textStart(line);
-    separator = stopOf(line, start, "=:");
-    return separator < line.size() && line[separator] != ';' && !trimmed(line.substr(start, separator - start)).empty();
+    if (start == line.size() || line[start] == '[')
+        return std::string::npos;
+    const size_t separator = stopOf(line, start, "=:");
+    return separator < line.size() && line[separator] != ';' ? separator : std::string::npos;
+}
+
+// Whether the reader takes the line as a key with a name.
+bool isKeyLine(const std::string& line, size_t& separator)
+{
+    separator = separatorOf(line);
+    return separator != std::string::npos && !trimmed(line.substr(0, separator)).empty();
 }
 
 // Where the value of a "name = value" line starts and ends (before blanks and an inline
@@ -164,8 +173,8 @@ std::string withSettingReplaced(const std::string& text, const std::string& sect
             continue;
         }
         // A separator with nothing before it still ends the last key's value.
-        if (const size_t separator = stopOf(line, start, "=:"); separator < line.size() && line[separator] != ';')
-            afterKey = !trimmed(line.substr(start, separator - start)).empty();
+        if (const size_t separator = separatorOf(line); separator != std::string::npos)
+            afterKey = !trimmed(line.substr(0, separator)).empty();
         size_t begin = 0;
         size_t end = 0;
         if (current == wantedSection && valueSpan(line, wantedKey, begin, end)) {

@@ -135,6 +135,8 @@ TEST(SettingsWriter, ReplacesOnlyTheValueOfTheKeysFirstLine)
         {"an indented header after a key is more of that key's value", "[window]\nwidth = 800\n [graphics]\n",
          "[window]\nwidth = 800\n [graphics]\n[graphics]\ngamma = 1.40\n"},
         {"an indented line before any key is a key", "[graphics]\n  gamma = 2\n", "[graphics]\n  gamma = 1.40\n"},
+        {"a broken header with a colon is no key", "[a: b\n [graphics]\ngamma = 1\n",
+         "[a: b\n [graphics]\ngamma = 1.40\n"},
         {"an indented key after a key is that key's value", "[graphics]\nfov = 60\n  gamma = 2\n",
          "[graphics]\ngamma = 1.40\nfov = 60\n  gamma = 2\n"},
         {"byte order mark kept", "\xEF\xBB\xBF[graphics]\ngamma = 1\n", "\xEF\xBB\xBF[graphics]\ngamma = 1.40\n"},
