@@ -16,7 +16,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -535,6 +537,7 @@ TEST(GamepadMappings, WellFormedLinesAreKeptAndTheRestLeftOut)
         {"a hat without its bit", guid + ",Pad,dpup:h0,", false},
         {"a line GLFW could not hold", guid + ",Pad,a:b0," + std::string(1100, 'x') + ":b1,", false},
         {"plain text", "this is not a mapping", false},
+        {"a carriage return inside the line", guid + ",\rPad,a:b0,", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -563,6 +566,24 @@ TEST_F(GamepadMappingsGameTest, AValidFileIsHandedToGlfwAndAccepted)
     // And straight from the loader, GLFW running: its call succeeds and it reports
     // nothing.
     EXPECT_TRUE(loadGamepadMappings(gamepadMappings));
+}
+
+// Files the fuzzer found the filter and GLFW disagreeing on, kept as they were found:
+// whatever the filter keeps, GLFW takes without a word.
+TEST_F(GamepadMappingsGameTest, FilesFoundByFuzzingLoadWheneverTheFilterKeepsALine)
+{
+    startGame();
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("tests/fixtures/fuzz/mappings")) {
+        SCOPED_TRACE(entry.path().string());
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        int rejected = 0;
+        const bool kept = !wellFormedMappings(text, rejected).empty();
+        EXPECT_EQ(loadGamepadMappings(entry.path().string()), kept);
+    }
+    EXPECT_GT(files, 0);
 }
 
 TEST_F(GamepadMappingsGameTest, AMalformedFileIsIgnoredAndTheGameStillStarts)
