@@ -122,7 +122,8 @@ std::string wellFormedMappings(const std::string& text, int& rejected)
         const size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#')
             continue;
-        if (line.find('\0') == std::string::npos && wellFormed(line)) {
+        // GLFW ends a line at a carriage return wherever it stands, and at a NUL byte.
+        if (line.find_first_of(std::string("\r\0", 2)) == std::string::npos && wellFormed(line)) {
             kept += line;
             kept += '\n';
         } else {

@@ -68,40 +68,72 @@ std::string withoutMark(const std::string& text, bool firstLine)
     return text;
 }
 
-// The section a header line names, lowered; empty when the line is no header.
+// Where the reader stops looking for one of chars from `from` on: at the first of them,
+// or at a ';' after a blank (an inline comment; not at `from` itself), or at the end.
+size_t stopOf(const std::string& line, size_t from, const char* chars)
+{
+    bool afterBlank = false;
+    for (size_t i = from; i < line.size(); ++i) {
+        if (std::strchr(chars, line[i]) != nullptr || (afterBlank && line[i] == ';'))
+            return i;
+        afterBlank = isBlank(line[i]);
+    }
+    return line.size();
+}
+
+// Where the text of a line starts: after its leading blanks.
+size_t textStart(const std::string& line)
+{
+    size_t start = 0;
+    while (start < line.size() && isBlank(line[start]))
+        ++start;
+    return start;
+}
+
+// The section a header line names, lowered; false when the line is no header. The name
+// is what stands between the brackets, blanks and all; an inline comment before the
+// closing bracket makes the line unreadable, not a header.
 bool headerName(const std::string& line, std::string& name)
 {
-    const std::string t = trimmed(line);
-    if (t.empty() || t[0] != '[')
+    const size_t start = textStart(line);
+    if (start == line.size() || line[start] != '[')
         return false;
-    const size_t close = t.find(']');
-    if (close == std::string::npos)
+    const size_t close = stopOf(line, start + 1, "]");
+    if (close == line.size() || line[close] != ']')
         return false;
-    name = lowered(t.substr(1, close - 1));
+    name = lowered(line.substr(start + 1, close - start - 1));
     return true;
+}
+
+// Where the separator of a "name = value" (or "name: value") line stands: before any
+// inline comment, on a line that does not open like a header; npos for other lines.
+size_t separatorOf(const std::string& line)
+{
+    const size_t start = textStart(line);
+    if (start == line.size() || line[start] == '[')
+        return std::string::npos;
+    const size_t separator = stopOf(line, start, "=:");
+    return separator < line.size() && line[separator] != ';' ? separator : std::string::npos;
+}
+
+// Whether the reader takes the line as a key with a name.
+bool isKeyLine(const std::string& line, size_t& separator)
+{
+    separator = separatorOf(line);
+    return separator != std::string::npos && !trimmed(line.substr(0, separator)).empty();
 }
 
 // Where the value of a "name = value" line starts and ends (before blanks and an inline
 // comment) when its name is key; false for other lines.
 bool valueSpan(const std::string& line, const std::string& key, size_t& begin, size_t& end)
 {
-    if (!line.empty() && isBlank(line[0]))
-        return false; // a continuation of the previous value
-    const std::string t = trimmed(line);
-    if (t.empty() || t[0] == ';' || t[0] == '#' || t[0] == '[')
-        return false;
-    const size_t separator = line.find_first_of("=:");
-    if (separator == std::string::npos || lowered(trimmed(line.substr(0, separator))) != key)
+    size_t separator = 0;
+    if (!isKeyLine(line, separator) || lowered(trimmed(line.substr(0, separator))) != key)
         return false;
     begin = separator + 1;
     while (begin < line.size() && isBlank(line[begin]))
         ++begin;
-    end = line.size();
-    for (size_t i = begin; i < line.size(); ++i)
-        if (line[i] == ';' && i > 0 && isBlank(line[i - 1])) {
-            end = i;
-            break;
-        }
+    end = stopOf(line, begin, "");
     while (end > begin && isBlank(line[end - 1]))
         --end;
     return true;
@@ -121,15 +153,28 @@ std::string withSettingReplaced(const std::string& text, const std::string& sect
     std::string current;
     long firstHeader = -1;
     bool replaced = false;
+    // The reader takes a line that starts with a blank as more of the value of the last
+    // key read since the last header, whatever stands in it; only without such a key is
+    // it a line of its own.
+    bool afterKey = false;
     for (size_t i = 0; i < lines.size() && !replaced; ++i) {
         const std::string line = withoutMark(lines[i].text, i == 0);
+        const size_t start = textStart(line);
+        if (start == line.size() || line[start] == ';' || line[start] == '#')
+            continue;
+        if (afterKey && start > 0)
+            continue;
         std::string name;
         if (headerName(line, name)) {
             current = name;
+            afterKey = false;
             if (current == wantedSection && firstHeader < 0)
                 firstHeader = static_cast<long>(i);
             continue;
         }
+        // A separator with nothing before it still ends the last key's value.
+        if (const size_t separator = separatorOf(line); separator != std::string::npos)
+            afterKey = !trimmed(line.substr(0, separator)).empty();
         size_t begin = 0;
         size_t end = 0;
         if (current == wantedSection && valueSpan(line, wantedKey, begin, end)) {

@@ -65,28 +65,18 @@ glm::vec3 triangleTangent(const glm::vec3 p[3], const glm::vec2 t[3])
     return isFinite(e1) ? e1 : glm::vec3(0.0f);
 }
 
-struct MtlState {
-    glm::vec3 ambient{0.2f};
-    glm::vec3 diffuse{0.8f};
-    glm::vec3 specular{1.0f};
-    float alpha = 1.0f;
-    float shininess = 0.0f;
-    std::string ambientMap, diffuseMap, specularMap, normalMap, alphaMap;
-};
-
 std::string texturePath(const std::string& directory, const std::string& name)
 {
     return name.empty() ? std::string() : directory + name;
 }
 
-void storeMaterial(MaterialLibrary& library, const std::string& directory, const std::string& name,
-                   const MtlState& m)
+void storeMaterial(MaterialLibrary& library, const std::string& directory, const MtlRecord& m)
 {
     library.insert_or_assign(
-        name, std::make_shared<Material>(m.ambient, m.diffuse, m.specular, m.shininess, m.alpha,
-                                         texturePath(directory, m.ambientMap), texturePath(directory, m.diffuseMap),
-                                         texturePath(directory, m.specularMap), texturePath(directory, m.alphaMap),
-                                         texturePath(directory, m.normalMap)));
+        m.name, std::make_shared<Material>(m.ambient, m.diffuse, m.specular, m.shininess, m.alpha,
+                                           texturePath(directory, m.ambientMap), texturePath(directory, m.diffuseMap),
+                                           texturePath(directory, m.specularMap), texturePath(directory, m.alphaMap),
+                                           texturePath(directory, m.normalMap)));
 }
 
 // "v": "%f %f %f\n", missing numbers reading as 0. Every reader takes positions this way.
@@ -306,15 +296,12 @@ std::vector<Mesh> loadObj(const char* path)
     return meshes;
 }
 
-MaterialLibrary loadMtl(const char* directory, const char* fileName)
+std::vector<MtlRecord> readMtlFile(const std::string& path)
 {
-    const std::string dir = directory;
-    const std::string path = dir + fileName;
     const FileText file(path.c_str());
     requireOpened(file, path);
-    MaterialLibrary library;
-    MtlState current;
-    std::string name;
+    std::vector<MtlRecord> records;
+    MtlRecord current;
 
     TokenScanner scanner(file.text());
     std::string_view token;
@@ -345,14 +332,22 @@ MaterialLibrary loadMtl(const char* directory, const char* fileName)
         } else if (token == "map_d") {
             readName(scanner, current.alphaMap);
         } else if (token == "newmtl") {
-            if (!name.empty())
-                storeMaterial(library, dir, name, current);
-            current = MtlState{};
-            name.clear();
-            readName(scanner, name);
+            if (!current.name.empty())
+                records.push_back(std::move(current));
+            current = MtlRecord{};
+            readName(scanner, current.name);
         }
     }
-    storeMaterial(library, dir, name, current);
+    records.push_back(std::move(current));
+    return records;
+}
+
+MaterialLibrary loadMtl(const char* directory, const char* fileName)
+{
+    const std::string dir = directory;
+    MaterialLibrary library;
+    for (const MtlRecord& record : readMtlFile(dir + fileName))
+        storeMaterial(library, dir, record);
     return library;
 }
 

@@ -52,6 +52,24 @@ std::vector<Mesh> loadObj(const char* path);
 // The materials of an MTL library; directory is empty or ends in a separator.
 MaterialLibrary loadMtl(const char* directory, const char* fileName);
 
+// One material as its MTL file describes it: the values its statements set over the
+// defaults, and its maps' names as written (relative to the library's folder).
+struct MtlRecord {
+    std::string name;
+    glm::vec3 ambient{0.2f};
+    glm::vec3 diffuse{0.8f};
+    glm::vec3 specular{1.0f};
+    float alpha = 1.0f;
+    float shininess = 0.0f;
+    std::string ambientMap, diffuseMap, specularMap, normalMap, alphaMap;
+};
+
+// The reading half of loadMtl, without loading any map: every "newmtl" with a name, in
+// file order, and last what follows the last one whatever its name (a file without
+// "newmtl" gives one unnamed material). A name given twice comes twice; in the library
+// the later one wins. Ends the process when the file cannot be opened.
+std::vector<MtlRecord> readMtlFile(const std::string& path);
+
 // Directory up to and including the last '/' or '\', and the rest.
 std::pair<std::string, std::string> splitPath(const std::string& path);
 

@@ -12,6 +12,7 @@ DUSKHALL_PACKAGES=(
   fonts-roboto-unhinted
   xvfb xauth xdotool x11-utils imagemagick
   desktop-file-utils appstream man-db
+  clang libclang-rt-dev libx11-dev
 )
 
 as_root() {

@@ -125,7 +125,20 @@ TEST(SettingsWriter, ReplacesOnlyTheValueOfTheKeysFirstLine)
          "[graphics]\ngamma_extra = 2\ngamma = 1.40\n"},
         {"Windows line ends kept", "[graphics]\r\ngamma = 1\r\nshow_fps = false\r\n",
          "[graphics]\r\ngamma = 1.40\r\nshow_fps = false\r\n"},
+        {"Windows line ends on an added key", "[graphics]\r\nshow_fps = false\r\n",
+         "[graphics]\r\ngamma = 1.40\r\nshow_fps = false\r\n"},
+        {"Windows line ends on an added section", "[window]\r\nwidth = 800\r\n",
+         "[window]\r\nwidth = 800\r\n[graphics]\r\ngamma = 1.40\r\n"},
+        {"Windows line ends, the last line without one", "[window]\r\nwidth = 800",
+         "[window]\r\nwidth = 800\r\n[graphics]\r\ngamma = 1.40\r\n"},
         {"no final line end", "[graphics]\ngamma = 1", "[graphics]\ngamma = 1.40"},
+        {"an indented header after a key is more of that key's value", "[window]\nwidth = 800\n [graphics]\n",
+         "[window]\nwidth = 800\n [graphics]\n[graphics]\ngamma = 1.40\n"},
+        {"an indented line before any key is a key", "[graphics]\n  gamma = 2\n", "[graphics]\n  gamma = 1.40\n"},
+        {"a broken header with a colon is no key", "[a: b\n [graphics]\ngamma = 1\n",
+         "[a: b\n [graphics]\ngamma = 1.40\n"},
+        {"an indented key after a key is that key's value", "[graphics]\nfov = 60\n  gamma = 2\n",
+         "[graphics]\ngamma = 1.40\nfov = 60\n  gamma = 2\n"},
         {"byte order mark kept", "\xEF\xBB\xBF[graphics]\ngamma = 1\n", "\xEF\xBB\xBF[graphics]\ngamma = 1.40\n"},
         {"a missing key goes under the section's first header",
          "[window]\nwidth = 800\n[graphics]\nshow_fps = true\n\n[audio]\nvolume = 1\n",
@@ -143,6 +156,27 @@ TEST(SettingsWriter, ReplacesOnlyTheValueOfTheKeysFirstLine)
         EXPECT_FLOAT_EQ(readSettingsFile(directory + "settings.ini").gamma, 1.4f);
         std::filesystem::remove_all(directory);
     }
+}
+
+// Files the fuzzer found the writer and the reader disagreeing on, kept as they were
+// found: the gamma written must be the gamma read.
+TEST(SettingsWriter, FilesFoundByFuzzingReadBackTheWrittenGamma)
+{
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("tests/fixtures/fuzz/settings")) {
+        SCOPED_TRACE(entry.path().string());
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string directory = makeTempDirectory();
+        for (const char* value : {"0.60", "2.50"}) {
+            const std::string written = withSettingReplaced(text, "graphics", "gamma", value);
+            writeTextFile(directory + "settings.ini", written);
+            EXPECT_FLOAT_EQ(readSettingsFile(directory + "settings.ini").gamma, std::stof(value));
+        }
+        std::filesystem::remove_all(directory);
+    }
+    EXPECT_GT(files, 0);
 }
 
 TEST(SettingsWriter, WritesThroughALinkAndReportsAFileItCannotWrite)

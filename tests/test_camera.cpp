@@ -6,6 +6,7 @@
 #include "app/Globals.h"
 #include "app/Physics.h"
 #include "player/Camera.h"
+#include "player/Flicker.h"
 #include "render/Shader.h"
 #include "support/ChildProcess.h"
 #include "support/GlContext.h"
@@ -574,6 +575,21 @@ TEST_F(CameraUniformsTest, EveryValueBeforeAndAfterPowerReturnsAndWithTheFlashli
         EXPECT_NEAR(floatUniform("camera.outerCutOff"), 0.9063078f, 1e-6f);
         expectNear(vec3Uniform("camera.attenuation"), glm::vec3(1.0f, 0.045f, 0.0075f));
     }
+
+    // With reduce_flashing the neon's dark phase and the flashlight's dim the lights to
+    // half instead of putting them out; their lit phases are whole.
+    settings.reduceFlashing = true;
+    c.neonTubeOff = false;
+    c.flashlightOn = true;
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark phases, dimmed" : "lit phases");
+        c.neonFlickerTimer = dark ? -0.05f : 0.2f;
+        c.flashlightDimmed = dark;
+        c.setCameraUniforms(shader);
+        EXPECT_EQ(floatUniform("camera.brightnessModifier"), dark ? dimmedShare : 1.0f);
+        expectNear(vec3Uniform("camera.intensity"), dark ? lit * dimmedShare : lit);
+    }
+    settings.reduceFlashing = false;
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 // the settings file, and a file it cannot write leaves the game running and says so.
 
 #include "app/SettingsWriter.h"
+#include "player/Calibration.h"
+#include "player/Captions.h"
 #include "render/Shader.h"
 #include "test_game_fixture.h"
 #include "test_render_fixtures.h"
 
 #include <AL/al.h>
+#include <AL/alut.h>
 
 #include <chrono>
 #include <iterator>
@@ -185,6 +188,77 @@ TEST_F(CaptionTest, CalibrationViewChangesTheGammaLiveAndSavesOnlyItsLine)
     // Up and Down do nothing with the view closed.
     game->sendKey(GLFW_KEY_UP, GLFW_PRESS);
     EXPECT_FLOAT_EQ(settings.gamma, 0.5f);
+    std::filesystem::remove_all(directory);
+}
+
+// One source plays several sounds (a door: locked, unlocking, opening); each caption
+// shows only while its own sound is the one playing. The splashing steps are watched
+// this way too, so a dry floor's steps must not say "[splashing steps]".
+TEST(CaptionRules, ASharedSourceIsCaptionedByTheSoundItPlays)
+{
+    ASSERT_TRUE(alutInit(nullptr, nullptr)) << alutGetErrorString(alutGetError());
+    {
+        ALuint buffers[2] = {alutCreateBufferWaveform(ALUT_WAVEFORM_SINE, 440.0f, 0.0f, 0.5f),
+                             alutCreateBufferWaveform(ALUT_WAVEFORM_SINE, 660.0f, 0.0f, 0.5f)};
+        ASSERT_NE(buffers[0], 0u);
+        ASSERT_NE(buffers[1], 0u);
+        ALuint source = 0;
+        alGenSources(1, &source);
+        alSourcei(source, AL_LOOPING, AL_TRUE); // plays until stopped, however slow the machine
+        Captions captions(1280, 720, 1.0f);
+        captions.watch(source, Caption::DoorLocked, buffers[0]);
+        captions.watch(source, Caption::SplashingSteps, buffers[1]);
+        EXPECT_TRUE(captions.heard().empty());
+        for (int playing = 0; playing < 2; ++playing) {
+            SCOPED_TRACE("sound " + std::to_string(playing));
+            alSourceStop(source);
+            alSourcei(source, AL_BUFFER, static_cast<ALint>(buffers[playing]));
+            alSourcePlay(source);
+            const std::vector<Caption> heard = captions.heard();
+            ASSERT_EQ(heard.size(), 1u);
+            EXPECT_EQ(heard[0], playing == 0 ? Caption::DoorLocked : Caption::SplashingSteps);
+        }
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, 0);
+        alDeleteSources(1, &source);
+        alDeleteBuffers(2, buffers);
+    }
+    alutExit();
+}
+
+// The view's rules without the running game: the top of the range holds as the bottom
+// does, and a visit that leaves the gamma where it was writes nothing and says nothing,
+// even where the file spells the value otherwise or lacks the key.
+TEST(CalibrationRules, TheTopOfTheRangeHoldsAndAnUnchangedGammaIsNotWritten)
+{
+    const std::string directory = makeTempDirectory();
+    const std::string path = directory + "settings.ini";
+    const std::string original = "[graphics]\ngamma = 1.0\n";
+    writeTextFile(path, original);
+    const float gammaBefore = settings.gamma;
+    settings.gamma = 1.0f;
+    {
+        CalibrationView view(1280, 720, 1.0f);
+        view.savePath = path;
+        view.toggle();
+        view.adjust(1);
+        view.adjust(-1);
+        view.toggle();
+        EXPECT_FALSE(view.open);
+        EXPECT_EQ(readWhole(path), original);
+        EXPECT_EQ(view.notice, "");
+
+        view.toggle();
+        for (int i = 0; i < 40; ++i)
+            view.adjust(1);
+        EXPECT_FLOAT_EQ(settings.gamma, maxGamma);
+        view.adjust(3);
+        EXPECT_FLOAT_EQ(settings.gamma, maxGamma);
+        view.leave();
+        EXPECT_EQ(readWhole(path), "[graphics]\ngamma = 2.50\n");
+        EXPECT_FLOAT_EQ(readSettingsFile(path).gamma, maxGamma) << "the next start takes it";
+    }
+    settings.gamma = gammaBefore;
     std::filesystem::remove_all(directory);
 }
 

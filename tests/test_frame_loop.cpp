@@ -10,7 +10,9 @@
 
 #include <glm/trigonometric.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -92,6 +94,66 @@ TEST_F(FrameLoopTest, WithAutoTheSceneFollowsTheFrameTimeInSteps)
     EXPECT_EQ(widthsWhilePlaying(10.0f, 0.01f), (std::vector<int>{160, 200, 240, 280, 320}));
     EXPECT_EQ(sceneScaleInUse(), 1.0f);
     EXPECT_FALSE(game->glErrorReported);
+}
+
+// The player's render_scale_floor is the lowest the scene goes, however slow the frames.
+TEST_F(FrameLoopTest, WithAutoTheSceneGoesNoLowerThanThePlayersFloor)
+{
+    endGame();
+    startGame(width, height, [](Settings& s) {
+        s.renderScale = autoRenderScale;
+        s.targetFps = 30.0f;
+        s.renderScaleFloor = 0.75f;
+    });
+    loadEmptyLevel();
+    ASSERT_EQ(width, 320);
+    EXPECT_EQ(game->sceneScale.scales().back(), 0.75f);
+    const std::vector<int> widths = widthsWhilePlaying(8.0f, 0.2f);
+    EXPECT_EQ(widths.back(), 240) << "three quarters of 320";
+    EXPECT_EQ(*std::min_element(widths.begin(), widths.end()), 240);
+    EXPECT_FALSE(game->glErrorReported);
+}
+
+// The frame counter is sized as the HUD is: on a window wider than 16:9 it is as tall
+// as on a 16:9 window of the same height.
+TEST_F(FrameLoopTest, TheFrameCounterKeepsTheHudsSizeOnWideWindows)
+{
+    auto counterHeight = [&](int w, int h) {
+        endGame();
+        startGame(w, h);
+        loadEmptyLevel();
+        for (Object3D* object : objects)
+            object->visible = false;
+        gui->showMessage("");
+        // The lower left corner with the counter hidden and shown; its rows are the
+        // rows that differ.
+        auto corner = [&](bool show) {
+            settings.showFps = show;
+            for (int frame = 0; frame < 6; ++frame)
+                game->pass(0.1f);
+            std::vector<unsigned char> pixels(static_cast<size_t>(w / 3) * static_cast<size_t>(h / 4) * 4);
+            glReadBuffer(GL_BACK);
+            glReadPixels(0, 0, w / 3, h / 4, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            return pixels;
+        };
+        const std::vector<unsigned char> hidden = corner(false);
+        const std::vector<unsigned char> shown = corner(true);
+        settings.showFps = false;
+        int lowest = h;
+        int highest = -1;
+        for (size_t i = 0; i < shown.size(); i += 4) {
+            if (std::abs(int(shown[i]) - int(hidden[i])) + std::abs(int(shown[i + 1]) - int(hidden[i + 1])) > 60) {
+                const int y = static_cast<int>(i / 4) / (w / 3);
+                lowest = std::min(lowest, y);
+                highest = std::max(highest, y);
+            }
+        }
+        return highest - lowest + 1;
+    };
+    const int wide = counterHeight(1280, 360);
+    const int normal = counterHeight(640, 360);
+    EXPECT_GT(normal, 4) << "the counter shows";
+    EXPECT_NEAR(wide, normal, 1);
 }
 
 TEST_F(FrameLoopTest, AFixedScaleIgnoresTheFrameTime)

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -36,7 +37,9 @@ protected:
 
     // Brings a game up in a window of its own. Each test normally has a process of its
     // own; endGame and these resets keep several games in one process honest too.
-    void startGame(int windowWidth = width, int windowHeight = height)
+    // adjust, when given, changes the settings read further, as the player's file would.
+    void startGame(int windowWidth = width, int windowHeight = height,
+                   const std::function<void(Settings&)>& adjust = nullptr)
     {
         objects.clear();
         particleSystems.clear();
@@ -53,6 +56,8 @@ protected:
                                   // Injected frame times are no measure of this
                                   // machine: the pictures are the full ones.
                                   s.renderScale = 1.0f;
+                                  if (adjust)
+                                      adjust(s);
                               }),
                   0);
         step = game->physicsClock.step;

@@ -16,7 +16,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,8 @@ TEST(GamepadRules, DeadZonesDirectionsAndPace)
         {"centre", 0.0f, 0.0f, 0.2f, 0, 0.0f},
         {"drift inside the dead zone", 0.15f, -0.1f, 0.2f, 0, 0.0f},
         {"diagonal drift inside the round dead zone", 0.14f, 0.14f, 0.2f, 0, 0.0f},
+        {"a diagonal past the round dead zone, each axis inside it", 0.16f, 0.16f, 0.2f, 2 | 8,
+         (0.226274f - 0.2f) / 0.75f},
         {"just past it", 0.0f, -0.3f, 0.2f, 1, 0.1f / 0.75f},
         {"half way", 0.0f, -0.575f, 0.2f, 1, 0.5f},
         {"nearly at the rim counts as full", 0.0f, -0.95f, 0.2f, 1, 1.0f},
@@ -253,15 +257,20 @@ TEST(GamepadRules, APadThatGoesAwayHoldsNothingAndFiresNothing)
     EXPECT_EQ(gone.turnYaw, 0.0f);
     EXPECT_FALSE(gone.reload || gone.switchGlow || gone.use || gone.quit);
 
-    // Back again with the same buttons still down: they wait for their next press; the
-    // Back hold starts again from nothing.
-    pad.axes[GLFW_GAMEPAD_AXIS_LEFT_Y] = 0.0f;
+    // Back again with other buttons down than before: X was let go while it was away
+    // (no release), A pressed meanwhile (no press); Y and Back are still down. What is
+    // down waits for its next press, and the Back hold starts again from nothing.
+    GamepadState replugged = GamepadState::atRest();
+    replugged.buttons[GLFW_GAMEPAD_BUTTON_A] = true;
+    replugged.buttons[GLFW_GAMEPAD_BUTTON_Y] = true;
+    replugged.buttons[GLFW_GAMEPAD_BUTTON_BACK] = true;
     for (int i = 0; i < 3; ++i) {
-        const GamepadActions back = readGamepad(memory, pad, 0.4f, {});
+        SCOPED_TRACE("pass " + std::to_string(i) + " after the pad came back");
+        const GamepadActions back = readGamepad(memory, replugged, 0.4f, {});
         EXPECT_FALSE(back.reload || back.switchGlow || back.use || back.quit);
     }
     const GamepadActions letGo = readGamepad(memory, GamepadState::atRest(), 0.01f, {});
-    EXPECT_FALSE(letGo.reload || letGo.switchGlow);
+    EXPECT_FALSE(letGo.reload || letGo.switchGlow || letGo.use || letGo.quit);
     readGamepad(memory, holding(GLFW_GAMEPAD_BUTTON_X), 0.01f, {});
     EXPECT_TRUE(readGamepad(memory, GamepadState::atRest(), 0.01f, {}).reload);
 }
@@ -528,6 +537,7 @@ TEST(GamepadMappings, WellFormedLinesAreKeptAndTheRestLeftOut)
         {"a hat without its bit", guid + ",Pad,dpup:h0,", false},
         {"a line GLFW could not hold", guid + ",Pad,a:b0," + std::string(1100, 'x') + ":b1,", false},
         {"plain text", "this is not a mapping", false},
+        {"a carriage return inside the line", guid + ",\rPad,a:b0,", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -556,6 +566,24 @@ TEST_F(GamepadMappingsGameTest, AValidFileIsHandedToGlfwAndAccepted)
     // And straight from the loader, GLFW running: its call succeeds and it reports
     // nothing.
     EXPECT_TRUE(loadGamepadMappings(gamepadMappings));
+}
+
+// Files the fuzzer found the filter and GLFW disagreeing on, kept as they were found:
+// whatever the filter keeps, GLFW takes without a word.
+TEST_F(GamepadMappingsGameTest, FilesFoundByFuzzingLoadWheneverTheFilterKeepsALine)
+{
+    startGame();
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("tests/fixtures/fuzz/mappings")) {
+        SCOPED_TRACE(entry.path().string());
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        int rejected = 0;
+        const bool kept = !wellFormedMappings(text, rejected).empty();
+        EXPECT_EQ(loadGamepadMappings(entry.path().string()), kept);
+    }
+    EXPECT_GT(files, 0);
 }
 
 TEST_F(GamepadMappingsGameTest, AMalformedFileIsIgnoredAndTheGameStillStarts)

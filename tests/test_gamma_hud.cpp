@@ -11,6 +11,7 @@
 
 #include <AL/alut.h>
 #include <GL/glew.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,6 +108,71 @@ TEST_F(GammaTest, OneIsTodaysFrameAndAHigherGammaLiftsTheDarksOnly)
     for (int band = 1; band + 1 < bands; ++band)
         EXPECT_LT(darker[band], today[band]) << sceneValues[band];
     EXPECT_EQ(darker.back(), 255);
+}
+
+// The calibration's squares show their grey as the composite shows that output value
+// under the player's gamma, so the pattern and the game brighten together.
+TEST_F(GammaTest, TheCalibrationPatternFollowsTheCompositesCurve)
+{
+    Shader pattern("assets/shaders/quad.vert", "assets/shaders/calibration.frag");
+    glUseProgram(pattern.programId);
+    pattern.setUniform("projectionMatrix",
+                       glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    for (float gamma : {1.0f, 1.8f, 0.5f}) {
+        for (float level : {0.05f, 0.2f, 0.5f}) {
+            SCOPED_TRACE("gamma " + std::to_string(gamma) + ", grey " + std::to_string(level));
+            pattern.setUniform(level, "level");
+            pattern.setUniform(gamma, "gamma");
+            renderScreenQuad();
+            unsigned char pixel[4] = {};
+            glReadPixels(2, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+            EXPECT_NEAR(pixel[0], 255.0 * std::pow(level, 1.0 / gamma), 1.0);
+        }
+    }
+    glUseProgram(0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Below a render scale of 1 the composite is drawn small and stretched over the window
+// with a linear filter: a hard edge between texels blends over the window pixels between
+// them instead of standing as blocks.
+TEST_F(GammaTest, ASmallerPictureIsStretchedSmoothly)
+{
+    settings.renderScale = 0.5f;
+    releaseBloomBuffers();
+    createBloomBuffers();
+    const int sceneWidth = frameTargets().sceneWidth;
+    const int sceneHeight = frameTargets().sceneHeight;
+    ASSERT_EQ(sceneWidth, width / 2);
+    // Columns of black and of white, one texel each.
+    std::vector<float> texels(static_cast<size_t>(sceneWidth * sceneHeight * 3));
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = (i / 3) % 2 == 0 ? 0.0f : 50.0f;
+    glBindTexture(GL_TEXTURE_2D, frameTargets().sceneColorBuffers[0]);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, sceneWidth, sceneHeight, GL_RGB, GL_FLOAT, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    renderComposite();
+    std::vector<unsigned char> row(static_cast<size_t>(width * 4));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadPixels(0, height / 2, width, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
+    int between = 0;
+    int darkest = 255;
+    int brightest = 0;
+    // The first and last pixels lie past the outer texels' centres: those show alone.
+    for (int x = 1; x + 1 < width; ++x) {
+        const int red = row[static_cast<size_t>(x * 4)];
+        between += red > 20 && red < 235 ? 1 : 0;
+        darkest = std::min(darkest, red);
+        brightest = std::max(brightest, red);
+    }
+    EXPECT_GT(between, width / 2) << "window pixels between the texels are blends of both";
+    EXPECT_LT(brightest - darkest, 200) << "no pixel shows a texel alone";
+    settings.renderScale = 1.0f;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST(HudScale, TheSmallerOfWidthOver1920AndHeightOver1080)

@@ -148,6 +148,26 @@ TEST_F(ThreatTest, SwitchSoundsOnlyWhenTheLightChanges)
     }
 }
 
+// Under reduce_flashing a dark phase dims the light; a new battery ends the phase and
+// gives the full light back at once, and the full battery does not flicker.
+TEST_F(ThreatTest, WithReduceFlashingAReloadEndsADimmedPhase)
+{
+    settings.reduceFlashing = true;
+    Gui& g = *hud;
+    g.batteryCharge = 2.0f;
+    g.flashlightFlickerTimer = -0.05f; // in a dark phase, as the low battery leaves it
+    camera->flashlightDimmed = true;
+    g.addBattery(false);
+    ASSERT_TRUE(g.reload());
+    EXPECT_TRUE(camera->flashlightOn);
+    EXPECT_FALSE(camera->flashlightDimmed);
+    for (int i = 0; i < 60; ++i) {
+        g.update(frame);
+        ASSERT_FALSE(camera->flashlightDimmed) << "frame " << i;
+    }
+    settings.reduceFlashing = false;
+}
+
 TEST_F(ThreatTest, GhostAfterFiveSecondsGameOverAfterNine)
 {
     Gui& g = *hud;

@@ -407,7 +407,25 @@ TEST(ObjReader, FacesReadAsTheCLibraryReadsThem)
                            "00000001/0000002/003 4/5/6 7/8/9", "+1/-2/3 4/5/6 7/8/9", "1/2/3 4/5/6 7/8/9x",
                            "1/2/3 4/5 7/8/9", "1/2/3 4//6 7/8/9", "1/2/3  4 / 5 /6\n7/8/9", "12a/3/4 5/6/7 8/9/1",
                            "1/2/3 4/5/6 7/8/",  "98765432/1/2 3/4/5 6/7/87654321"};
-    for (const char* face : faces) {
+    // Every field once nine digits long (and twelve: a number past the int range), the
+    // others short, and all nine long at once.
+    std::vector<std::string> generatedFaces;
+    for (const char* longIndex : {"123456789", "987654321012"}) {
+        for (int field = 0; field < 9; ++field) {
+            std::string face;
+            for (int i = 0; i < 9; ++i) {
+                face += i == field ? std::string(longIndex) : std::to_string(i + 1);
+                face += i == 8 ? "" : i % 3 == 2 ? " " : "/";
+            }
+            generatedFaces.push_back(face);
+        }
+    }
+    generatedFaces.push_back(
+        "111111111/222222222/333333333 444444444/555555555/666666666 777777777/888888888/999999999");
+    std::vector<std::string> allFaces(std::begin(faces), std::end(faces));
+    allFaces.insert(allFaces.end(), generatedFaces.begin(), generatedFaces.end());
+    for (const std::string& faceText : allFaces) {
+        const char* face = faceText.c_str();
         int32_t expected[9] = {-7, -7, -7, -7, -7, -7, -7, -7, -7};
         const int expectedCount = std::sscanf(face, "%d/%d/%d %d/%d/%d %d/%d/%d", &expected[0], &expected[1],
                                               &expected[2], &expected[3], &expected[4], &expected[5], &expected[6],
@@ -468,17 +486,21 @@ TEST(ObjReader, ReadObjTrianglesDropsFacesOutsideThePositions)
 }
 
 // The readers take a file a window at a time, the window cut after a line's end; a
-// statement that runs into the window's end is read again with more. Read through windows
-// of a few bytes (every statement crosses one, and the first line is longer than the
-// window), the files must give exactly what one window holding all of them gives:
-// statements spread over lines, long names, blank runs, CR line ends, faces cut short,
-// numbers the general path reads, no line end at the end.
+// statement that runs into the window's end is read again with more. Read through every
+// window of 1 to 64 bytes (each statement crosses one somewhere), the files must give
+// exactly what one window holding all of them gives: statements spread over lines, long
+// names, blank runs, CR line ends, faces cut short, numbers the general path reads, no
+// line end at the end. A line longer than the window grows it for the rest of the file,
+// so the long lines come after the statements spread over lines, and a file of its own
+// starts with one.
 TEST(ObjReader, ReadingThroughASmallWindowGivesWhatTheWholeFileGives)
 {
     const std::string longName(300, 'n');
     const std::string texts[] = {
-        "# " + longName + "\nmtllib\nv 1 2\n3\nv 4\n\n\n  5 6 vt 0.5\n0.25 vn 0 0\n1\nusemtl " + longName +
-            "\r\nf 1/1/1 2/1/1\n1/1/1\nf 1/1/1  2/ 1/1 1/1/1\nf 1/1 2/1/1\nusemtl\nb f 2/1/1 1/1/1 2/1/1",
+        "mtllib\nv 1 2\n3\nv 4\n\n\n  5 6 vt 0.5\n0.25 vn 0 0\n1\nvt\n0.75\n0.5\nf 1/1/1 2/1/1\n1/1/1\n"
+        "f 1/1/1  2/ 1/1 1/1/1\nf 1/1 2/1/1\nusemtl " +
+            longName + "\r\nf 1/1/1 2/2/1 2/1/1\nusemtl\nb f 2/1/1 1/1/1 2/1/1",
+        "# " + longName + "\nv 1 2\n3\nvt 0.5\n0.25\nvn 0\n0 1\nf 1/1/1\n1/1/1 1/1/1\n",
         "v -0.5e1 1e+ 2\nv 0x1p3 nan inf\nv 1.5.5 7\nvt 3ev 4\nf 4294967297/1/1 1/1/1 2/1/1\nf -1/1/1 1/1/1 2/1/1\n"
         "vn 0 1 0\nusemtl a\nusemtl b\nf 1/1/1 2/1/1 3/1/1 4/1/1\nv 9 9 9\n",
         std::string(700, ' ') + "\n\t\v\f\r v 1 2 3" + std::string(500, '\n') + "f 1/1/1 1/1/1 1/1/1",
@@ -514,7 +536,10 @@ TEST(ObjReader, ReadingThroughASmallWindowGivesWhatTheWholeFileGives)
         const ObjContents wholeRead = readObjFile(path.c_str(), nullptr, whole);
         const MeshData wholeTriangles = readObjTriangles(path.c_str(), whole);
         const std::vector<glm::vec3> wholePositions = readObjPositions(path.c_str(), whole);
-        for (const size_t window : {size_t(1), size_t(2), size_t(5), size_t(64), size_t(1000)}) {
+        std::vector<size_t> windows{1000};
+        for (size_t window = 1; window <= 64; ++window)
+            windows.push_back(window);
+        for (const size_t window : windows) {
             SCOPED_TRACE("window " + std::to_string(window));
             EXPECT_TRUE(same(readObjFile(path.c_str(), nullptr, window), wholeRead));
             const MeshData triangles = readObjTriangles(path.c_str(), window);

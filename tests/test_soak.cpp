@@ -108,6 +108,16 @@ TEST(SoakVerdict, JudgesGrowthMemoryAndCreep)
          },
          true, ""},
         {"no sample past the first minute", 1, [](auto& s) { s.back().counts[GlBuffers] += 7; }, true, ""},
+        {"the last two minutes slow, most of their samples without a frame", 6,
+         [](auto& s) {
+             setCost(s, 240, 360, 25.0);
+             for (SoakSample& x : s)
+                 if (x.gameTime > 240.0f && static_cast<int>(x.gameTime) % 30 != 0) {
+                     x.frames = 0; // a pause: no frame, so no figure to take
+                     x.cpuMedianMs = 0.0;
+                 }
+         },
+         false, "frame time crept"},
     };
     for (const Case& c : cases) {
         std::vector<SoakSample> samples = steadyRun(c.minutes);
