@@ -118,7 +118,15 @@ Camera::Camera(float fovDegrees, float aspectRatio, const glm::vec3& startPositi
 
 // The sources, buffers and the capsule live as long as the game; the scene owns the
 // capsule and frees it with itself.
-Camera::~Camera() = default;
+// The sources first: a buffer still attached to one cannot be deleted.
+Camera::~Camera()
+{
+    alDeleteSources(2, footstepSources);
+    alDeleteSources(1, &humSource);
+    alDeleteBuffers(5, concreteStepBuffers);
+    alDeleteBuffers(5, waterStepBuffers);
+    alDeleteBuffers(1, &humBuffer);
+}
 
 void Camera::updateVectors()
 {
@@ -216,10 +224,10 @@ void Camera::updateNeonFlicker(float dt)
 {
     if (neonTubeOff)
         return;
-    FlickerState state{neonFlickerTimer, neonSinceDark};
+    FlickerState state{neonFlickerTimer, neonSinceChange};
     stepNeonFlicker(state, dt, settings.reduceFlashing, deviceRandom);
     neonFlickerTimer = state.timer;
-    neonSinceDark = state.sinceDark;
+    neonSinceChange = state.sinceChange;
 }
 
 void Camera::setPointLightUniforms(const std::shared_ptr<Shader>& shader)
