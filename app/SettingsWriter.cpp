@@ -90,8 +90,9 @@ bool headerName(const std::string& line, std::string& name)
 }
 
 // Where the value of a "name = value" line starts and ends (before blanks and an inline
-// comment, a ';' or '#' after a blank) when its name is key; false for other lines.
-bool valueSpan(const std::string& line, const std::string& key, size_t& begin, size_t& end)
+// comment: a ';' after a blank, and with hashNote a '#' after a blank) when its name is
+// key; false for other lines.
+bool valueSpan(const std::string& line, const std::string& key, bool hashNote, size_t& begin, size_t& end)
 {
     if (!line.empty() && isBlank(line[0]))
         return false; // a continuation of the previous value
@@ -106,7 +107,7 @@ bool valueSpan(const std::string& line, const std::string& key, size_t& begin, s
         ++begin;
     end = line.size();
     for (size_t i = begin; i < line.size(); ++i)
-        if ((line[i] == ';' || line[i] == '#') && i > 0 && isBlank(line[i - 1])) {
+        if ((line[i] == ';' || (hashNote && line[i] == '#')) && i > 0 && isBlank(line[i - 1])) {
             end = i;
             break;
         }
@@ -126,6 +127,13 @@ std::string withSettingReplaced(const std::string& text, const std::string& sect
     // New lines end as the file's first line does.
     const std::string newline = !lines.empty() && lines[0].end == "\r\n" ? "\r\n" : "\n";
 
+    // The reader takes a '#' after a number as trailing text, so there it is a note the
+    // player wrote and it stays; after a word (true, auto) it is part of the value the
+    // reader sees, and keeping it would make the new word unreadable.
+    char* numberEnd = nullptr;
+    std::strtod(value.c_str(), &numberEnd);
+    const bool hashNote = numberEnd != value.c_str();
+
     std::string current;
     long firstHeader = -1;
     bool replaced = false;
@@ -140,7 +148,7 @@ std::string withSettingReplaced(const std::string& text, const std::string& sect
         }
         size_t begin = 0;
         size_t end = 0;
-        if (current == wantedSection && valueSpan(line, wantedKey, begin, end)) {
+        if (current == wantedSection && valueSpan(line, wantedKey, hashNote, begin, end)) {
             const size_t offset = lines[i].text.size() - line.size();
             // "gamma =" with nothing after it gets its blank before the value.
             const bool needsBlank = begin == end && begin > 0 && !isBlank(line[begin - 1]);

@@ -8,8 +8,9 @@
 // The file is read with the settings reader's rules (app/Settings.h): sections in square
 // brackets, names compared without regard to case, ';' or '#' starting a comment line,
 // a ';' after a blank starting a comment within a line. The reader takes the first line
-// of a key, so that is the line replaced. A '#' after a blank also ends the value: the
-// reader takes only the number or word before it, and the player's note stays.
+// of a key, so that is the line replaced. Before a number, a '#' after a blank also ends
+// the value: the reader takes only the number, and the player's note stays (after a word
+// the reader would take the note as part of the value, so there it goes with the value).
 
 #include <string>
 

@@ -130,6 +130,8 @@ TEST(SettingsWriter, ReplacesOnlyTheValueOfTheKeysFirstLine)
          "[camera]\ngamma = 2\n[graphics]\ngamma = 0.6\n", "[camera]\ngamma = 2\n[graphics]\ngamma = 1.40\n"},
         {"a '#' note after the value kept", "[graphics]\ngamma = 0.8 # my monitor\n",
          "[graphics]\ngamma = 1.40 # my monitor\n"},
+        {"a '#' note kept before a ';' one", "[graphics]\ngamma = 0.8 # mine ; really\n",
+         "[graphics]\ngamma = 1.40 # mine ; really\n"},
         {"a commented-out line left alone", "[graphics]\n;gamma = 2\n# gamma = 3\ngamma = 0.6\n",
          "[graphics]\n;gamma = 2\n# gamma = 3\ngamma = 1.40\n"},
         {"a key that only begins like it", "[graphics]\ngamma_extra = 2\ngamma = 1\n",
@@ -154,6 +156,15 @@ TEST(SettingsWriter, ReplacesOnlyTheValueOfTheKeysFirstLine)
         EXPECT_FLOAT_EQ(readSettingsFile(directory + "settings.ini").gamma, 1.4f);
         std::filesystem::remove_all(directory);
     }
+    // After a word the reader takes a '#' note as part of the value; it goes with the
+    // value, so that the word written reads back.
+    const std::string word = withSettingReplaced("[graphics]\nreduce_flashing = false # it hurts\n", "graphics",
+                                                 "reduce_flashing", "true");
+    EXPECT_EQ(word, "[graphics]\nreduce_flashing = true\n");
+    const std::string directory = makeTempDirectory();
+    writeTextFile(directory + "settings.ini", word);
+    EXPECT_TRUE(readSettingsFile(directory + "settings.ini").reduceFlashing);
+    std::filesystem::remove_all(directory);
 }
 
 TEST(SettingsWriter, WritesThroughLinksAndReportsAFileItCannotWrite)
