@@ -21,20 +21,36 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
+// The looping ambient sound, from start-up to shutdown.
+ALuint ambientSource = 0;
+ALuint ambientBuffer = 0;
+
 void startAmbientSound()
 {
-    const ALuint buffer = alutCreateBufferFromFile("assets/audio/ambient.wav");
-    const ALuint source = makeSoundSource();
-    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    alSourcef(source, AL_PITCH, 1.0f);
-    alSourcef(source, AL_GAIN, 0.15f);
-    alSourcei(source, AL_LOOPING, AL_TRUE);
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-    alSourcePlay(source);
+    ambientBuffer = alutCreateBufferFromFile("assets/audio/ambient.wav");
+    ambientSource = makeSoundSource();
+    alSource3f(ambientSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSourcef(ambientSource, AL_PITCH, 1.0f);
+    alSourcef(ambientSource, AL_GAIN, 0.15f);
+    alSourcei(ambientSource, AL_LOOPING, AL_TRUE);
+    alSourcei(ambientSource, AL_BUFFER, static_cast<ALint>(ambientBuffer));
+    alSourcePlay(ambientSource);
+}
+
+void stopAmbientSound()
+{
+    deleteSoundSource(ambientSource);
+    alDeleteBuffers(1, &ambientBuffer);
+    ambientSource = ambientBuffer = 0;
 }
 
 // The same frame time, keys and pad for one pass.
@@ -81,6 +97,25 @@ void drawUnseenFrame()
 StickTuning stickTuning()
 {
     return {settings.stickSensitivity, settings.stickDeadZone, settings.invertY};
+}
+
+// Ending the window system unloads the GL driver, and the sanitizer build's leak check at
+// exit could then no longer tell the driver's own leaks (which its suppressions name by
+// library) from ours. In that build every library loaded stays loaded to the end.
+void keepLibrariesLoadedForTheLeakCheck()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* list) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+                static_cast<std::vector<std::string>*>(list)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names)
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
 }
 
 } // namespace
@@ -336,9 +371,18 @@ void GameDriver::shutdown()
     // A change still in focus in an open view is the player's too.
     if (gui != nullptr)
         gui->options.close();
-    releaseSceneGpuObjects();
+    // Everything the game made, while the context and the sound system still exist: the
+    // level, the post-processing targets, the physics world, the player and the HUD.
+    focusedInteractable = nullptr;
+    releaseLevel();
     releaseBloomBuffers();
     releasePhysics();
+    delete camera;
+    camera = nullptr;
+    delete gui;
+    gui = nullptr;
+    stopAmbientSound();
+    keepLibrariesLoadedForTheLeakCheck();
     glfwTerminate();
     window = nullptr;
     // Closes the sound context and device; left open, OpenAL Soft reports the device

@@ -81,9 +81,10 @@ public:
 
     bool closeRequested() const;
 
-    // Deletes the meshes' GPU objects and the post-processing programs while the
-    // context exists, releases the physics world, ends the window system and closes
-    // the sound context and device.
+    // Frees the level (its objects with their GPU objects, textures and sounds, and the
+    // particle systems), the post-processing programs and targets, the physics world,
+    // the player and the HUD while the context exists, then ends the window system and
+    // closes the sound context and device.
     void shutdown();
 
     // The player's extra gamepad mappings, read by start() when the file is there;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Process-wide state of the game. Everything here is created once and lives until the
-// process ends; all of it belongs to the main thread.
+// game shuts down (GameDriver::shutdown frees it); all of it belongs to the main thread.
 
 #include "app/Settings.h"
 

@@ -1,9 +1,17 @@
 #include "app/SettingsWriter.h"
 
+#include "level/LevelReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -124,8 +132,9 @@ bool isKeyLine(const std::string& line, size_t& separator)
 }
 
 // Where the value of a "name = value" line starts and ends (before blanks and an inline
-// comment) when its name is key; false for other lines.
-bool valueSpan(const std::string& line, const std::string& key, size_t& begin, size_t& end)
+// comment: a ';' after a blank, and with hashNote a '#' after a blank) when its name is
+// key; false for other lines.
+bool valueSpan(const std::string& line, const std::string& key, bool hashNote, size_t& begin, size_t& end)
 {
     size_t separator = 0;
     if (!isKeyLine(line, separator) || lowered(trimmed(line.substr(0, separator))) != key)
@@ -134,6 +143,12 @@ bool valueSpan(const std::string& line, const std::string& key, size_t& begin, s
     while (begin < line.size() && isBlank(line[begin]))
         ++begin;
     end = stopOf(line, begin, "");
+    if (hashNote)
+        for (size_t i = begin; i < end; ++i)
+            if (line[i] == '#' && i > 0 && isBlank(line[i - 1])) {
+                end = i;
+                break;
+            }
     while (end > begin && isBlank(line[end - 1]))
         --end;
     return true;
@@ -149,6 +164,13 @@ std::string withSettingReplaced(const std::string& text, const std::string& sect
     const std::string wantedKey = lowered(key);
     // New lines end as the file's first line does.
     const std::string newline = !lines.empty() && lines[0].end == "\r\n" ? "\r\n" : "\n";
+
+    // The reader takes a '#' after a number as trailing text, so there it is a note the
+    // player wrote and it stays; after a word (true, auto) it is part of the value the
+    // reader sees, and keeping it would make the new word unreadable.
+    char* numberEnd = nullptr;
+    std::strtod(value.c_str(), &numberEnd);
+    const bool hashNote = numberEnd != value.c_str();
 
     std::string current;
     long firstHeader = -1;
@@ -177,7 +199,7 @@ std::string withSettingReplaced(const std::string& text, const std::string& sect
             afterKey = !trimmed(line.substr(0, separator)).empty();
         size_t begin = 0;
         size_t end = 0;
-        if (current == wantedSection && valueSpan(line, wantedKey, begin, end)) {
+        if (current == wantedSection && valueSpan(line, wantedKey, hashNote, begin, end)) {
             const size_t offset = lines[i].text.size() - line.size();
             // "gamma =" with nothing after it gets its blank before the value.
             const bool needsBlank = begin == end && begin > 0 && !isBlank(line[begin - 1]);
@@ -210,26 +232,141 @@ std::string withSettingReplaced(const std::string& text, const std::string& sect
     return out + "[" + section + "]" + newline + entry + newline;
 }
 
+namespace {
+
+// Where path leads: itself, or the file at the end of its chain of links.
+struct Target {
+    std::string path;
+    bool throughLink = false;
+};
+
+Target followLinks(const std::string& path)
+{
+    Target target{path};
+    // As many links as the kernel itself follows before it gives up.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (lstat(target.path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            break;
+        std::string link(static_cast<size_t>(info.st_size) + 256, '\0');
+        const ssize_t length = readlink(target.path.c_str(), link.data(), link.size());
+        if (length <= 0 || static_cast<size_t>(length) >= link.size())
+            break;
+        link.resize(static_cast<size_t>(length));
+        // A relative link names its target from the folder the link lies in.
+        const size_t slash = target.path.rfind('/');
+        target.path = link.front() == '/' || slash == std::string::npos ? link : target.path.substr(0, slash + 1) + link;
+        target.throughLink = true;
+    }
+    // By its full name, through no link or "..": the name the player finds it by.
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::weakly_canonical(target.path, error);
+    if (!error)
+        target.path = full.string();
+    return target;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+} // namespace
+
+std::string settingsFileTarget(const std::string& path)
+{
+    return followLinks(path).path;
+}
+
 std::string saveSetting(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& value)
 {
+    const Target resolved = followLinks(path);
+    const std::string& target = resolved.path;
+    const auto failed = [&target](const char* what, int error) {
+        return std::string(what) + " " + target + ": " + std::strerror(error);
+    };
+    // A link into the game's own data (the folder of its level file) leads to the
+    // shipped settings, which a player without a file of their own starts with: the
+    // installed game's file, never the player's.
+    const std::string folder = folderOf(target);
+    const std::string levelName = std::filesystem::path(positionsFilePath).filename().string();
+    struct stat level;
+    if (resolved.throughLink && stat((folder + "/" + levelName).c_str(), &level) == 0)
+        return target + " is the game's own file, not the player's";
+
     std::string text;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (in)
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    struct stat original;
+    const bool exists = stat(target.c_str(), &original) == 0;
+    if (exists) {
+        std::ifstream in(target, std::ios::binary);
+        if (!in)
+            return failed("cannot read", errno);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad())
+            return failed("cannot read", errno);
     }
     const std::string updated = withSettingReplaced(text, section, key, value);
     if (updated == text)
         return "";
-    // Opening for writing follows a link to the player's own file; the file is replaced
-    // in place, so a link stays a link.
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return "cannot write " + path + ": " + std::strerror(errno);
-    out << updated;
-    out.flush();
-    if (!out)
-        return "cannot write " + path + ": " + std::strerror(errno);
+    // A file the player made read-only stays as it is, though its folder would let a new
+    // one take its place.
+    if (exists && access(target.c_str(), W_OK) != 0)
+        return failed("cannot write", errno);
+
+    // A new file beside the old one, renamed over it once it is whole and on the disk: a
+    // full disk or a crash leaves either the old file or the new, never a part of one.
+    const std::string name = target.substr(target.rfind('/') + 1);
+    std::string temporary = folder + "/." + name + ".XXXXXX";
+    const int file = mkstemp(temporary.data());
+    if (file < 0)
+        return failed("cannot write", errno);
+    const auto abandon = [&](int error) {
+        close(file);
+        unlink(temporary.c_str());
+        return failed("cannot write", error);
+    };
+    // The player's own permissions stay with the file, and so does its owner where the
+    // game may keep it (root saving a player's file); a new one gets what any new file
+    // of theirs gets.
+    if (exists) {
+        if (fchmod(file, original.st_mode & 07777) != 0)
+            return abandon(errno);
+        if (original.st_uid != geteuid() || original.st_gid != getegid())
+            (void)!fchown(file, original.st_uid, original.st_gid);
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        if (fchmod(file, 0666 & ~mask) != 0)
+            return abandon(errno);
+    }
+    for (size_t written = 0; written < updated.size();) {
+        const ssize_t n = write(file, updated.data() + written, updated.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return abandon(n < 0 ? errno : ENOSPC);
+        written += static_cast<size_t>(n);
+    }
+    if (fsync(file) != 0)
+        return abandon(errno);
+    if (close(file) != 0) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        return failed("cannot write", error);
+    }
+    if (rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        return failed("cannot write", error);
+    }
+    // The rename itself reaches the disk with the folder; where a folder cannot be synced
+    // (some file systems refuse), the file is in place all the same.
+    const int directory = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        fsync(directory);
+        close(directory);
+    }
     return "";
 }

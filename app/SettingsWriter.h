@@ -8,7 +8,9 @@
 // The file is read with the settings reader's rules (app/Settings.h): sections in square
 // brackets, names compared without regard to case, ';' or '#' starting a comment line,
 // a ';' after a blank starting a comment within a line. The reader takes the first line
-// of a key, so that is the line replaced.
+// of a key, so that is the line replaced. Before a number, a '#' after a blank also ends
+// the value: the reader takes only the number, and the player's note stays (after a word
+// the reader would take the note as part of the value, so there it goes with the value).
 
 #include <string>
 
@@ -18,8 +20,19 @@
 std::string withSettingReplaced(const std::string& text, const std::string& section, const std::string& key,
                                 const std::string& value);
 
-// The file at path with the key replaced, written in place (through a link to the
-// player's own file, which stays a link). A missing file is made with the one line.
-// Returns an empty string on success, otherwise what went wrong, for the player.
+// Where a save through path lands, as a full path: path itself, or the file at the end of
+// its chain of symbolic links (relative links read from the folder each lies in).
+std::string settingsFileTarget(const std::string& path);
+
+// The file at path with the key replaced. Through a link, the file the links lead to is
+// replaced and every link stays as it was. The new text goes into a temporary file in
+// the same folder, with the old file's permissions, flushed to the disk and renamed over
+// the old one; on any failure the temporary file is removed and the old file stays byte
+// for byte. A missing file is made with the one line.
+//
+// Only the player's file is written: a link that leads into the game's own data (a
+// folder holding the level file, positions.ini) leads to the shipped settings, which
+// are left alone. Returns an empty string on success, otherwise one line for the
+// player: what went wrong or why the file is not theirs, naming the real file.
 std::string saveSetting(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& value);

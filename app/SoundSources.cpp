@@ -59,6 +59,17 @@ const std::vector<ALuint>& soundSources()
     return sources;
 }
 
+void deleteSoundSource(ALuint& source)
+{
+    if (source == 0)
+        return;
+    std::erase(sources, source);
+    std::erase(pausedSources, source);
+    alSourceStop(source);
+    alDeleteSources(1, &source);
+    source = 0;
+}
+
 void releaseSoundSources()
 {
     for (ALuint source : sources)

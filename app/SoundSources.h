@@ -24,5 +24,10 @@ bool soundsPaused();
 // The listed sources, in the order they were made.
 const std::vector<ALuint>& soundSources();
 
-// Deletes every listed source and forgets them all; call while the sound context exists.
+// Deletes the source and takes it off the list; the name becomes 0. Its owner's
+// destructor calls it while the sound context exists.
+void deleteSoundSource(ALuint& source);
+
+// Deletes every source still listed and forgets them all; call while the sound context
+// exists (tests that end a game without its shutdown).
 void releaseSoundSources();

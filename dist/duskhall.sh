@@ -24,8 +24,9 @@
 # when the game ends.
 # Started without a terminal (from a menu), the game's input is empty, so a fatal error
 # ends it at once instead of waiting for an ENTER nobody can type, and its message is
-# shown in a dialog. A game that found no sound device is started once more with OpenAL
-# Soft's null back end, and the player is told.
+# shown in a dialog. A game that found no sound device (its status 1, and the sound
+# library's own message as its last line) is started once more with OpenAL Soft's null
+# back end, and the player is told.
 #
 # Paths from the environment only name the folders opened; every one is quoted and ends
 # the options of the command it is given to.
@@ -358,21 +359,6 @@ dialog() { # kind text
 
 log_note() { [ -n "$log" ] && printf '\nThe output of this run is kept in %s.' "$log"; }
 
-run_game
-if [ "$status" -eq 1 ] && [ "${ALSOFT_DRIVERS:-}" != null ]; then
-    # The game's one status 1 is a sound system that would not start.
-    notice="No sound device could be opened; Duskhall starts again without sound."
-    say "$notice"
-    $terminal || dialog info "$notice$(log_note)" >/dev/null 2>&1 </dev/null &
-    ALSOFT_DRIVERS=null
-    export ALSOFT_DRIVERS
-    run_game
-fi
-# shellcheck disable=SC3013
-if ! $terminal && [ -n "$log" ] && true >&1 2>/dev/null && ! [ /dev/stdout -ef /dev/null ]; then
-    cat -- "$log" 2>/dev/null
-fi
-
 # The game's own lines of this run, read from the log on standard input: those after its
 # last "# run folder" line, without the prompt the game printed for a terminal or our own
 # lines, the last 15 of them.
@@ -397,6 +383,34 @@ last_lines() {
 "}"
 }
 
+# Whether the game's last line in the log is the sound library's own failure to start:
+# only then was its status 1 a missing sound device (a window killed by the window
+# manager ends with 1 too, and must not come back silent). Without a log, nobody knows.
+sound_failed() {
+    [ -n "$log" ] || return 1
+    lines=$(tail -n 100 -- "$log" 2>/dev/null | last_lines)
+    case ${lines##*"
+"} in
+    "There was an error opening the ALC device" | "There was an error creating an ALC context" | \
+        "Could not change the current ALC context") return 0 ;;
+    esac
+    return 1
+}
+
+run_game
+if [ "$status" -eq 1 ] && [ "${ALSOFT_DRIVERS:-}" != null ] && sound_failed; then
+    notice="No sound device could be opened; Duskhall starts again without sound."
+    say "$notice"
+    $terminal || dialog info "$notice$(log_note)" >/dev/null 2>&1 </dev/null &
+    ALSOFT_DRIVERS=null
+    export ALSOFT_DRIVERS
+    run_game
+fi
+# shellcheck disable=SC3013
+if ! $terminal && [ -n "$log" ] && true >&1 2>/dev/null && ! [ /dev/stdout -ef /dev/null ]; then
+    cat -- "$log" 2>/dev/null
+fi
+
 if [ "$status" -ne 0 ] && ! $terminal; then
     message=""
     # Only the log's end is read: a game that wrote a great deal is still shown at once.
@@ -405,6 +419,13 @@ if [ "$status" -ne 0 ] && ! $terminal; then
     [ -n "$message" ] && text="$text
 
 $message"
+    # The game names its files as it opens them, from the run folder; the player needs
+    # the real ones.
+    case $message in *assets/*)
+        text="$text
+
+Files named assets/... are in $data; assets/settings.ini is $settings." ;;
+    esac
     dialog error "$text
 $(log_note)" >/dev/null 2>&1 </dev/null ||
         say "ended with status $status${log:+; the output is kept in $log}"

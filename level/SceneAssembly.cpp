@@ -187,8 +187,22 @@ void createObject(const std::string& path, int type, const Pose& pose, const std
 void releaseSceneGpuObjects()
 {
     for (Object3D* object : objects)
-        for (Mesh& mesh : object->meshes)
-            mesh.deleteGpuObjects();
+        object->releaseGpuObjects();
     blurShader.reset();
     bloomShader.reset();
+}
+
+void releaseLevel()
+{
+    releaseSceneGpuObjects();
+    for (Object3D* object : objects)
+        delete object;
+    objects.clear();
+    sectionPrototype = nullptr;
+    for (ParticleSystem* system : particleSystems) {
+        system->releaseGpuObjects();
+        delete system;
+    }
+    particleSystems.clear();
+    handParticleSystem = nullptr;
 }

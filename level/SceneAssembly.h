@@ -6,7 +6,7 @@
 // through the object factory. Afterwards the assembly owns nothing: the objects are in
 // `objects`, the particle systems in `particleSystems`, the post-processing programs in
 // `blurShader` and `bloomShader` (app/Globals.h), and the lit-scene program is held only
-// by the objects.
+// by the objects. The lists own what they hold; releaseLevel frees it at shutdown.
 //
 // Needs the GL context, the sound system and the physics scene (`scene`).
 
@@ -35,7 +35,11 @@ void loadSection(const LevelReader& reader, const std::string& section, const st
 // `sectionPrototype`. Codes without an object kind (3, 5, anything unknown) make nothing.
 void createObject(const std::string& path, int type, const Pose& pose, const std::shared_ptr<Shader>& sceneShader);
 
-// At shutdown, while the GL context still exists: deletes the GPU buffers and vertex
-// arrays of every object's meshes, in list order (copies delete their shared names
+// At shutdown, while the GL context still exists: deletes the GPU buffers, vertex arrays
+// and textures of every object's meshes, in list order (copies delete their shared names
 // again, which OpenGL ignores), and releases the post-processing programs.
 void releaseSceneGpuObjects();
+
+// At shutdown, while the GL context and the sound system still exist: the same, then
+// deletes every object (with its sounds) and particle system and empties the lists.
+void releaseLevel();

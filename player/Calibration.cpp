@@ -75,9 +75,14 @@ void CalibrationView::leave()
         return;
     const std::string value = gammaText(settings.gamma);
     const std::string failure = saveSetting(savePath, "graphics", "gamma", value);
-    notice = failure.empty() ? "Gamma " + value + " saved in " + savePath
+    notice = failure.empty() ? "Gamma " + value + " saved in " + settingsFileTarget(savePath)
                              : "Gamma " + value + " kept for this run only: " + failure;
     noticeLeft = noticeSeconds;
+    // The run's log keeps what the HUD shows only for a few seconds.
+    if (!failure.empty()) {
+        std::printf("%s\n", notice.c_str());
+        std::fflush(stdout);
+    }
 }
 
 void CalibrationView::adjust(int steps)

@@ -8,9 +8,11 @@
 //
 // Leaving the view keeps the value in settings.gamma, which the composite reads every
 // frame, and writes it into the settings file the game read (app/SettingsWriter.h),
-// changing only that key's line. Where the file cannot be written the HUD says so and
-// the value holds for this run. The world stands still meanwhile (app/GameDriver), as
-// under the options view, from which the pad reaches this view.
+// changing only that key's line. The notice names the file written, the player's own
+// through any links. Where the file cannot be written, or is not the player's, the HUD
+// says why, the same line goes to standard output (the run's log), and the value holds
+// for this run. The world stands still meanwhile (app/GameDriver), as under the options
+// view, from which the pad reaches this view.
 
 #include <memory>
 #include <string>

@@ -123,9 +123,16 @@ Camera::Camera(float fovDegrees, float aspectRatio, const glm::vec3& startPositi
     stepSamples[0] = concreteStepBuffers[stepChoice(stepRandom)];
 }
 
-// The sources, buffers and the capsule live as long as the game; the scene owns the
-// capsule and frees it with itself.
-Camera::~Camera() = default;
+// The sources first: a buffer still attached to one cannot be deleted.
+Camera::~Camera()
+{
+    for (ALuint& source : footstepSources)
+        deleteSoundSource(source);
+    deleteSoundSource(humSource);
+    alDeleteBuffers(5, concreteStepBuffers);
+    alDeleteBuffers(5, waterStepBuffers);
+    alDeleteBuffers(1, &humBuffer);
+}
 
 void Camera::updateVectors()
 {
@@ -223,10 +230,10 @@ void Camera::updateNeonFlicker(float dt)
 {
     if (neonTubeOff)
         return;
-    FlickerState state{neonFlickerTimer, neonSinceDark};
+    FlickerState state{neonFlickerTimer, neonSinceChange};
     stepNeonFlicker(state, dt, settings.reduceFlashing, deviceRandom);
     neonFlickerTimer = state.timer;
-    neonSinceDark = state.sinceDark;
+    neonSinceChange = state.sinceChange;
 }
 
 void Camera::setPointLightUniforms(const std::shared_ptr<Shader>& shader)

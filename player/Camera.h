@@ -97,7 +97,7 @@ public:
 
     bool neonTubeOff = true;       // no power yet: the dim lamp, no flicker
     float neonFlickerTimer = 1.0f; // seconds left in this neon phase; negative = dark
-    float neonSinceDark = 1.0e9f;  // seconds since the neon last went dark (reduce_flashing)
+    float neonSinceChange = 1.0e9f; // seconds since the neon last changed (reduce_flashing)
     bool flashlightOn = true;
     bool flashlightDimmed = false; // a low-battery dark phase under reduce_flashing: half light
     // Filled by the start-up right after construction, from the settings and the

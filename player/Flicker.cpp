@@ -4,26 +4,31 @@
 
 namespace {
 
-// A new phase t begins; going dark too soon after the last time becomes a lit phase that
-// lasts until going dark is allowed again.
+// A new phase t begins. Under reduce_flashing a change due too soon after the last one
+// waits: the phase the light is in lasts until the change is allowed.
 FlickerChange beginPhase(FlickerState& state, float t, bool wasDark, bool reduceFlashing)
 {
-    if (reduceFlashing && !wasDark && t < 0.0f && state.sinceDark < minDarkSpacing)
-        t = minDarkSpacing - state.sinceDark;
-    state.timer = t;
-    const bool dark = t < 0.0f;
-    if (dark && !wasDark) {
-        state.sinceDark = 0.0f;
-        return FlickerChange::WentDark;
+    const bool changes = (t < 0.0f) != wasDark;
+    if (reduceFlashing && changes && state.sinceChange < minChangeSpacing) {
+        const float wait = minChangeSpacing - state.sinceChange;
+        state.timer = wasDark ? -wait : wait;
+        return FlickerChange::None;
     }
-    return !dark && wasDark ? FlickerChange::CameBack : FlickerChange::None;
+    state.timer = t;
+    if (!changes)
+        return FlickerChange::None;
+    state.sinceChange = 0.0f;
+    return wasDark ? FlickerChange::CameBack : FlickerChange::WentDark;
 }
 
 } // namespace
 
-FlickerChange stepFlashlightFlicker(FlickerState& state, float dt, bool reduceFlashing, const FlickerRandom& random)
+FlickerChange stepFlashlightFlicker(FlickerState& state, float dt, float chargeLeft, bool reduceFlashing,
+                                    const FlickerRandom& random)
 {
-    state.sinceDark += dt;
+    state.sinceChange += dt;
+    if (reduceFlashing && chargeLeft < minChangeSpacing)
+        return FlickerChange::None;
     const float t = state.timer;
     if (t < 0.0f) {
         if (t + dt < 0.0f) {
@@ -41,7 +46,7 @@ FlickerChange stepFlashlightFlicker(FlickerState& state, float dt, bool reduceFl
 
 FlickerChange stepNeonFlicker(FlickerState& state, float dt, bool reduceFlashing, const FlickerRandom& random)
 {
-    state.sinceDark += dt;
+    state.sinceChange += dt;
     float t = state.timer;
     if (t < 0.0f) {
         t += dt;

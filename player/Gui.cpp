@@ -98,8 +98,14 @@ Gui::Gui(int W, int H, float u)
     }
 }
 
-// The sources and buffers outlive the HUD: the sound system owns them until it shuts down.
-Gui::~Gui() = default;
+// The sources first: a buffer still attached to one cannot be deleted.
+Gui::~Gui()
+{
+    for (ALuint* source : {&reloadSource, &switchSource, &ghostSource})
+        deleteSoundSource(*source);
+    const ALuint buffers[] = {ghostAttackBuffer, batteryReloadBuffer, flashlightOnBuffer, flashlightOffBuffer};
+    alDeleteBuffers(4, buffers);
+}
 
 void Gui::draw(float brightness)
 {
@@ -172,10 +178,10 @@ void Gui::drainBattery(float charge, float dt)
 
 void Gui::flickerFlashlight(float dt)
 {
-    FlickerState state{flashlightFlickerTimer, flashlightSinceDark};
-    const FlickerChange change = stepFlashlightFlicker(state, dt, settings.reduceFlashing, deviceRandom);
+    FlickerState state{flashlightFlickerTimer, flashlightSinceChange};
+    const FlickerChange change = stepFlashlightFlicker(state, dt, batteryCharge, settings.reduceFlashing, deviceRandom);
     flashlightFlickerTimer = state.timer;
-    flashlightSinceDark = state.sinceDark;
+    flashlightSinceChange = state.sinceChange;
     if (change == FlickerChange::WentDark)
         switchFlashlight(false);
     else if (change == FlickerChange::CameBack)

@@ -72,7 +72,7 @@ public:
     GuiText batteryPercentText;
     GuiText messageText;
     float flashlightFlickerTimer = 0.0f;
-    float flashlightSinceDark = 1.0e9f; // seconds since the flicker last went dark (reduce_flashing)
+    float flashlightSinceChange = 1.0e9f; // seconds since the flicker last changed (reduce_flashing)
     unsigned spareBatteries = 5;
     bool hasKey = false;
     bool hasButton = false;

@@ -133,3 +133,11 @@ GLuint loadTextureFile(const std::string& path)
     stbi_image_free(pixels);
     return texture;
 }
+
+void Material::deleteTextures()
+{
+    for (GLuint* map : {&ambientTextureMap, &diffuseTextureMap, &specularTextureMap, &alphaTextureMap, &normalTextureMap}) {
+        glDeleteTextures(1, map);
+        *map = 0;
+    }
+}

@@ -32,6 +32,10 @@ public:
     void setSurfaceUniforms(Shader& shader) const;
     void setBlendAndCull() const;
 
+    // Deletes its map textures, while the context exists; at shutdown. Materials loaded
+    // together share textures (render/SharedTextures.h): deleting a name twice is ignored.
+    void deleteTextures();
+
     // An ambient colour above 1 marks a lamp: the scene shader lets it shine by itself.
     bool shinesByItself() const { return ambientColor.x > 1.0f || ambientColor.y > 1.0f || ambientColor.z > 1.0f; }
 

@@ -64,4 +64,6 @@ void Mesh::deleteGpuObjects()
         glDeleteBuffers(1, buffer);
     glDeleteVertexArrays(1, &vao);
     positionBuffer = normalBuffer = indexBuffer = uvBuffer = tangentBuffer = vao = 0;
+    if (material != nullptr)
+        material->deleteTextures();
 }

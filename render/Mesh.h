@@ -20,7 +20,8 @@ struct Mesh {
     // the triangles. Leaves the current program as it was.
     void draw(const std::shared_ptr<Shader>& shader) const;
 
-    // Deletes the five buffers and the vertex array; called once at program exit.
+    // Deletes the five buffers, the vertex array and its material's textures; called
+    // once at program exit.
     void deleteGpuObjects();
 
     GLuint vao = 0;

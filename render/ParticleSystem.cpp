@@ -212,3 +212,12 @@ void ParticleSystem::draw(float deltaTime, float sceneBrightness, const CameraMa
         glDisable(GL_BLEND);
     glUseProgram(0);
 }
+
+void ParticleSystem::releaseGpuObjects()
+{
+    const GLuint buffers[] = {cornerBuffer, uvBuffer, instanceBuffer};
+    glDeleteBuffers(3, buffers);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteTextures(1, &texture);
+    vao = cornerBuffer = uvBuffer = instanceBuffer = texture = 0;
+}

@@ -53,6 +53,9 @@ public:
     // The bursts due in emittingTime of emission that ended timeAfterEmitting ago.
     void burstFor(float emittingTime, float timeAfterEmitting);
 
+    // Deletes its buffers, vertex array and texture, while the context exists; at shutdown.
+    void releaseGpuObjects();
+
     std::shared_ptr<Shader> shader;
     bool glowing;
     float emissionTimeLeft; // -1 endless, > 0 emitting for that long, 0 stopped (a countdown ends at 0)

@@ -4,9 +4,8 @@
 # without any sound device ends with the sound library's message and status 1.
 set -u
 game=$1
-# The graphics driver is unloaded at exit, so leaks inside it can no longer be told apart
-# from ours; the unit tests check our code for leaks.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+# In the sanitizer build the leak check runs at each exit: the game frees what it made,
+# and only the drivers' own leaks are suppressed (tests/lsan.supp).
 fail() { echo "FAIL: $*"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
 
 out=$(ALSOFT_DRIVERS=no-such-backend "$game" </dev/null 2>&1 >/dev/null); status=$?

@@ -152,7 +152,9 @@ TEST_F(CaptionTest, CalibrationViewChangesTheGammaLiveAndSavesOnlyItsLine)
     const std::string original = "; my own settings\r\n[window]\r\nwidth = 1280 ; my monitor\r\n\r\n[graphics]\r\n"
                                  "; brighter, once\r\nGamma = 1.0   ; set by the game\r\nshow_fps = true\r\n";
     writeTextFile(path, original);
-    gui->calibration.savePath = path;
+    // The game reaches the player's file through a link, as an installed game does.
+    std::filesystem::create_symlink(path, directory + "link.ini");
+    gui->calibration.savePath = directory + "link.ini";
 
     game->tapKey(GLFW_KEY_G);
     ASSERT_TRUE(gui->calibration.open);
@@ -176,7 +178,7 @@ TEST_F(CaptionTest, CalibrationViewChangesTheGammaLiveAndSavesOnlyItsLine)
     EXPECT_EQ(readWhole(path), "; my own settings\r\n[window]\r\nwidth = 1280 ; my monitor\r\n\r\n[graphics]\r\n"
                                "; brighter, once\r\nGamma = 1.15   ; set by the game\r\nshow_fps = true\r\n");
     EXPECT_FLOAT_EQ(readSettingsFile(path).gamma, 1.15f);
-    EXPECT_NE(gui->calibration.notice.find("saved"), std::string::npos) << gui->calibration.notice;
+    EXPECT_EQ(gui->calibration.notice, "Gamma 1.15 saved in " + path) << "names the player's file, not the link";
 
     // The ends of the range hold; G leaves as Escape does.
     game->tapKey(GLFW_KEY_G);
@@ -271,13 +273,16 @@ TEST_F(CaptionTest, AFileThatCannotBeWrittenLeavesTheGameRunningAndSaysSo)
     gui->calibration.savePath = path;
     game->tapKey(GLFW_KEY_G);
     game->sendKey(GLFW_KEY_UP, GLFW_PRESS);
+    testing::internal::CaptureStdout();
     game->tapKey(GLFW_KEY_G);
+    const std::string logged = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(gui->calibration.open);
     EXPECT_EQ(readWhole(path), before);
     EXPECT_FLOAT_EQ(settings.gamma, 1.05f) << "kept for this run";
     const std::string notice = gui->calibration.notice;
     EXPECT_NE(notice.find("kept for this run only"), std::string::npos) << notice;
     EXPECT_NE(notice.find(path), std::string::npos) << notice;
+    EXPECT_EQ(logged, notice + "\n") << "the run's log keeps the notice";
 
     // The game goes on; the notice shows for a few seconds of game time, then goes.
     const long passes = game->passes;

@@ -51,7 +51,7 @@ const std::string shortageText =
     "This switch box serves as power supply. The missing resistor is causing a shortage.";
 const std::string insertResistorText = "Insert Resistor";
 const std::string poweredText = "Oh, the elevator is provided with electricity again!";
-const std::string fallenOffText = "It seems the button has fallen off. It must lie arround somewhere.";
+const std::string fallenOffText = "It seems the button has fallen off. It must lie around somewhere.";
 const std::string putButtonText = "Put button into panel.";
 const std::string hopeText = "Whoa, I really hope it is working now.";
 const std::string movingUpText = "Yes! It is finally moving up.";

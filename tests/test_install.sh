@@ -130,6 +130,24 @@ mine="$home/.config/duskhall/settings.ini"
 { [ -f "$mine" ] && [ -w "$mine" ]; } || fail "no writable settings file of the player's at ~/.config/duskhall"
 cmp -s "$mine" "$source/assets/settings.ini" || fail "the player's first settings file is not the shipped one"
 
+# The same first start by an unprivileged player, which root cannot stand for: root may
+# write any file whatever its mode, so the copy of the read-only installed file must be
+# checked as its player. The copy is made before the game starts, and the game ends at
+# once here (no display for that player).
+if [ "$(id -u)" -eq 0 ]; then
+  command -v setpriv >/dev/null || fail "no setpriv to start the game as an unprivileged player"
+  player="$scratch/player"
+  mkdir -p "$player"
+  chown nobody:nogroup "$player"
+  chmod 755 "$scratch"
+  as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  (cd "$player" && env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME -u DISPLAY HOME="$player" \
+     PATH="$scratch/dialogs:$prefix/bin:$PATH" "${as_player[@]}" duskhall </dev/null >/dev/null 2>&1)
+  "${as_player[@]}" test -w "$player/.config/duskhall/settings.ini" ||
+    fail "an unprivileged player's first start left them no writable settings file"
+  note "an unprivileged player's settings file is theirs to write"
+fi
+
 # A player's file in XDG_CONFIG_HOME asking for a smaller window.
 config="$scratch/config"
 mkdir -p "$config/duskhall"

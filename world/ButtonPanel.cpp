@@ -71,7 +71,7 @@ std::string ButtonPanel::getInteractionText(Gui& gui)
         return "Whoa, I really hope it is working now.";
     // Without its button the panel is the same dead panel whether or not the power is
     // back.
-    return "It seems the button has fallen off. It must lie arround somewhere.";
+    return "It seems the button has fallen off. It must lie around somewhere.";
 }
 
 void ButtonPanel::draw(float deltaTime)

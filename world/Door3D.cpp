@@ -65,6 +65,23 @@ Door3D::Door3D(const Object3D& prototype, const Pose& pose) : Interactable3D(pro
     makePathsAndSound(keyPose);
 }
 
+Door3D::~Door3D()
+{
+    deleteSoundSource(source);
+    alDeleteBuffers(1, &lockedBuffer);
+    alDeleteBuffers(1, &openBuffer);
+    alDeleteBuffers(1, &unlockBuffer);
+    delete doorPath;
+    delete keyPath;
+    delete keyModel;
+}
+
+void Door3D::releaseGpuObjects()
+{
+    Object3D::releaseGpuObjects();
+    keyModel->releaseGpuObjects();
+}
+
 void Door3D::makePathsAndSound(const Pose& keyPose)
 {
     doorPath = new AnimationPath(actor, doorKeyframes);

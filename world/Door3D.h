@@ -27,6 +27,10 @@ public:
     void draw(float deltaTime) override;
     void interact(Gui& gui) override;
     std::string getInteractionText(Gui& gui) override;
+    // The leaf's and the key model's meshes.
+    void releaseGpuObjects() override;
+    // Its key model, paths, sound source and buffers go with it.
+    ~Door3D() override;
 
     NoCollision3D* keyModel = nullptr; // owned by the door, drawn only by it
     bool unlocked = false;

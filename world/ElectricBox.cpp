@@ -28,6 +28,12 @@ ElectricBox::ElectricBox(const char* modelPath, const Pose& pose, std::shared_pt
         gui->captions.watch(source, Caption::ElectricCrackle, 0, 4.0f);
 }
 
+ElectricBox::~ElectricBox()
+{
+    deleteSoundSource(source);
+    alDeleteBuffers(1, &buffer);
+}
+
 Shape* ElectricBox::buildShape(const char* modelPath)
 {
     return buildUsableTriangleMeshShape(modelPath, solidUsableFilter);

@@ -27,6 +27,8 @@ public:
     // The repair; does nothing without a resistor or while a link is missing.
     void interact(Gui& gui) override;
     std::string getInteractionText(Gui& gui) override;
+    // Its sound source and buffer go with it.
+    ~ElectricBox() override;
 
     ParticleSystem* sparks = nullptr;        // may be null
     NoCollision3D* insertedResistor = nullptr; // hidden until the repair

@@ -53,6 +53,20 @@ ElevatorDoor::ElevatorDoor(const char* leftModelPath, const char* rightModelPath
         gui->captions.watch(source, Caption::ElevatorDoors);
 }
 
+ElevatorDoor::~ElevatorDoor()
+{
+    deleteSoundSource(source);
+    alDeleteBuffers(1, &openBuffer);
+    alDeleteBuffers(1, &closeBuffer);
+}
+
+void ElevatorDoor::releaseGpuObjects()
+{
+    Object3D::releaseGpuObjects();
+    for (Mesh& mesh : rightMeshes)
+        mesh.deleteGpuObjects();
+}
+
 Shape* ElevatorDoor::buildShape(const char* modelPath)
 {
     return buildUsableTriangleMeshShape(modelPath, solidUsableFilter);

@@ -33,6 +33,10 @@ public:
     // Advances a running slide by the frame time, then draws both leaves. The frame in
     // which the closing slide ends sets the gui's gameEnded.
     void draw(float deltaTime) override;
+    // Both leaves' meshes.
+    void releaseGpuObjects() override;
+    // Its sound source and buffers go with it.
+    ~ElevatorDoor() override;
 
     // Starts the opening slide with its sound, unless the doors are moving or open.
     void startOpening();

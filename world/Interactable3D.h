@@ -24,7 +24,6 @@ protected:
     Interactable3D() = default;
     Interactable3D(const char* modelPath, std::shared_ptr<Shader> shader) : Object3D(modelPath, std::move(shader)) {}
     explicit Interactable3D(const Object3D& prototype) : Object3D(prototype) {}
-    ~Interactable3D() = default;
 
     // placeActor, then the actor points back at this object so that the aiming ray can
     // tell what it hit.

@@ -40,6 +40,12 @@ void Object3D::draw(float /*deltaTime*/)
     drawModel(shader, actor->getGlobalPose().toMatrix(), meshes);
 }
 
+void Object3D::releaseGpuObjects()
+{
+    for (Mesh& mesh : meshes)
+        mesh.deleteGpuObjects();
+}
+
 Shape* buildTriangleMeshShape(const char* modelPath, const FilterData& queryFilter)
 {
     const MeshData triangles = readObjTriangles(modelPath);

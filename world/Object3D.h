@@ -5,10 +5,12 @@
 // no copy of its pose; drawing reads the actor's pose every frame, so whatever moves the
 // actor moves the drawing.
 //
-// Objects are made once while the scene is built and live until the process ends (never
-// deleted through this base, hence no virtual destructor). Copies made from a prototype
-// share its meshes (the same GPU buffers), its shader and its shape, and get an actor of
-// their own. Needs the GL context and the physics scene (`scene`).
+// Objects are made once while the scene is built and live until the game shuts down,
+// which deletes them through this base (level/SceneAssembly.h, releaseLevel): each kind's
+// destructor frees its own sound sources and buffers and whatever it alone holds. Copies
+// made from a prototype share its meshes (the same GPU buffers), its shader and its
+// shape, and get an actor of their own; the actors and shapes belong to the physics
+// scene. Needs the GL context and the physics scene (`scene`).
 
 #include "physics/Pose.h"
 #include "physics/Shape.h"
@@ -27,6 +29,11 @@ public:
     virtual Shape* buildShape(const char* modelPath) = 0;
     // Draws with the actor's pose and the camera's uniforms; nothing at all while hidden.
     virtual void draw(float deltaTime);
+    // Deletes the GPU buffers and vertex arrays of the meshes it draws, while the context
+    // exists; copies delete their shared names again, which OpenGL ignores.
+    virtual void releaseGpuObjects();
+
+    virtual ~Object3D() = default;
 
     Actor* actor = nullptr;
     std::vector<Mesh> meshes;
@@ -43,7 +50,6 @@ protected:
     // Shares the prototype's meshes and shader; the kind makes the actor and takes over
     // the prototype's shape.
     explicit Object3D(const Object3D& prototype);
-    ~Object3D() = default;
     Object3D& operator=(const Object3D&) = delete;
 
     // The last steps of every construction: attach the shape (if any) to the actor and

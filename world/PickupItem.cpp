@@ -22,6 +22,12 @@ PickupItem::PickupItem(const Object3D& prototype, const Pose& pose, const Values
     makeSound(pose);
 }
 
+PickupItem::~PickupItem()
+{
+    deleteSoundSource(source);
+    alDeleteBuffers(1, &buffer);
+}
+
 void PickupItem::makeSound(const Pose& pose)
 {
     buffer = alutCreateBufferFromFile(values.soundFile);

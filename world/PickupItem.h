@@ -26,6 +26,8 @@ public:
     void interact(Gui& gui) override;
     // The item's text while it lies there, empty once taken.
     std::string getInteractionText(Gui& gui) override;
+    // Its sound source and buffer go with it.
+    ~PickupItem() override;
 
     ParticleSystem* handParticles = nullptr; // shared "hand" burst; may be null
     ALuint source = 0;
@@ -42,7 +44,6 @@ public:
 protected:
     PickupItem(const char* modelPath, const Pose& pose, std::shared_ptr<Shader> shader, const Values& values);
     PickupItem(const Object3D& prototype, const Pose& pose, const Values& values);
-    ~PickupItem() = default;
 
     // The item's mark in the inventory.
     virtual void record(Gui& gui) = 0;

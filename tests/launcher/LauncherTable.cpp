@@ -168,6 +168,7 @@ struct Table {
     fs::path onlyKdialog;
     fs::path onlyXmessage;
     fs::path installTemplate;
+    fs::path setpriv; // starts a command as another user; used when this program is root
 };
 
 void makeExecutable(const fs::path& path, const std::string& text)
@@ -198,6 +199,9 @@ Table makeTable()
     table.onlyKdialog = table.scratch / "only-kdialog";
     table.onlyXmessage = table.scratch / "only-xmessage";
     table.installTemplate = table.scratch / "template";
+    table.setpriv = onPath("setpriv");
+    // A row played by an unprivileged player reaches its own folder through this one.
+    fs::permissions(table.scratch, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
     const fs::path tools = table.scratch / "tools";
     for (const fs::path& folder : {tools, table.system, table.dialogBin, table.noDialogs, table.onlyKdialog,
                                    table.onlyXmessage})
@@ -241,6 +245,9 @@ Table makeTable()
 
 // --- one row ---------------------------------------------------------------------------------
 
+// The unprivileged player: Debian's nobody and nogroup.
+constexpr uid_t nobody = 65534;
+
 struct Row {
     const Table& table;
     std::string name;
@@ -250,6 +257,9 @@ struct Row {
     // Where the launcher's standard output goes: /dev/null unless a row reads it (the
     // launcher copies nothing there).
     bool keepOutput = false;
+    // Started by an unprivileged player (nobody) when this program runs as root, which
+    // may write any file whatever its mode: only then does a read-only file show.
+    bool unprivileged = false;
     int status = 0;
     std::vector<std::string> failures;
 
@@ -271,6 +281,22 @@ struct Row {
 
     void fail(const std::string& why) { failures.push_back(why); }
 
+    // From now on the row is an unprivileged player's: the whole row is theirs, and the
+    // launcher is started as them.
+    void playAsUnprivileged()
+    {
+        unprivileged = true;
+        if (geteuid() != 0)
+            return;
+        if (table.setpriv.empty())
+            fail("no setpriv to start the launcher as an unprivileged player");
+        bool given = lchown(dir.c_str(), nobody, nobody) == 0;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir))
+            given = lchown(entry.path().c_str(), nobody, nobody) == 0 && given;
+        if (!given)
+            fail("the row's folder could not be given to the unprivileged player");
+    }
+
     // Starts the installed launcher as a menu would: no terminal, from an unrelated folder,
     // with nothing of this program's environment but what a menu would give it.
     pid_t start(const std::vector<std::string>& arguments = {}) const
@@ -286,6 +312,12 @@ struct Row {
         };
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
         std::vector<std::string> argumentStrings = {launcher};
+        std::string program = launcher;
+        if (unprivileged && geteuid() == 0) {
+            program = table.setpriv.string();
+            argumentStrings.insert(argumentStrings.begin(), {program, "--reuid=" + std::to_string(nobody),
+                                                             "--regid=" + std::to_string(nobody), "--clear-groups"});
+        }
         argumentStrings.insert(argumentStrings.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv, envp;
         for (std::string& argument : argumentStrings)
@@ -305,7 +337,7 @@ struct Row {
         // Files the other rows' threads hold open stay out of the launcher.
         posix_spawn_file_actions_addclosefrom_np(&actions, 3);
         pid_t pid = -1;
-        const int error = posix_spawn(&pid, launcher.c_str(), &actions, nullptr, argv.data(), envp.data());
+        const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         return error == 0 ? pid : -1;
     }
@@ -366,17 +398,23 @@ struct Row {
 
 // --- the table -------------------------------------------------------------------------------
 
+// An unprivileged player, and an installed data folder that is read-only as a system's is:
+// their copy of the settings must still be theirs to write.
 void firstStart(Row& row)
 {
     row.keepOutput = true;
+    fs::permissions(row.data / "settings.ini", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    row.playAsUnprivileged();
     row.launch();
     row.expectStatus(0);
     const fs::path mine = row.home / ".config/duskhall/settings.ini";
     row.sawRightFolder(row.run, mine, "shipped");
     if (shown(mine) != "shipped")
         row.fail("the player's settings are not the shipped copy");
-    if (access(mine.c_str(), W_OK) != 0)
-        row.fail("the player's settings are not writable");
+    struct stat info {};
+    if (stat(mine.c_str(), &info) != 0 || (info.st_mode & S_IWUSR) == 0 ||
+        (geteuid() == 0 && info.st_uid != nobody))
+        row.fail("the player's settings are not writable by the player");
     if (!hasLine(row.out, "the game ran"))
         row.fail("the game's output did not pass through: " + shown(row.out));
     if (!textOf(row.err).empty())
@@ -629,6 +667,10 @@ void fatalErrorWithoutTerminal(Row& row)
         row.fail("the dialog asks for ENTER");
     if (log.empty() || !hasText(row.dialogs, log.string()))
         row.fail("the dialog does not name the log");
+    // The message names the shader as the game opened it; the dialog says where that is.
+    if (!hasLine(row.dialogs, "Files named assets/... are in " + row.data.string() + "; assets/settings.ini is " +
+                                  (row.home / ".config/duskhall/settings.ini").string() + "."))
+        row.fail("the dialog does not say where the game's files are: " + shown(row.dialogs));
     // Without any dialog tool the log is left and the status stays.
     fs::remove(row.dialogs);
     row.dialogPath = row.table.noDialogs;
@@ -671,6 +713,22 @@ void noSoundDevice(Row& row)
     row.launch();
     if (countLines(row.report, "sound ") != 1)
         row.fail("started again though the null back end was asked for");
+}
+
+// A game that ends with status 1 for another reason than the sound (Xlib's status when
+// the window manager kills the window) is not started again, silent, as if it had no
+// sound device; it ended with an error, and the player is told so.
+void killedByTheWindowManager(Row& row)
+{
+    row.extraEnvironment = {"STANDIN=killed"};
+    row.launch();
+    row.expectStatus(1);
+    if (countLines(row.report, "sound ") != 1)
+        row.fail("started again: " + shown(row.report));
+    if (hasText(row.err, "without sound") || hasText(row.dialogs, "without sound"))
+        row.fail("told about a sound device: " + shown(row.err) + shown(row.dialogs));
+    if (!hasLine(row.dialogs, "--error") || !hasText(row.dialogs, "X connection to :0 broken"))
+        row.fail("no error dialog with the game's message: " + shown(row.dialogs));
 }
 
 void playersGamepadMappings(Row& row)
@@ -732,6 +790,7 @@ const Case situations[] = {
     {"arguments", arguments},
     {"fatal-error-without-terminal", fatalErrorWithoutTerminal},
     {"no-sound-device", noSoundDevice},
+    {"killed-by-the-window-manager", killedByTheWindowManager},
     {"last-runs-kept", lastRunsKept},
     {"players-gamepad-mappings", playersGamepadMappings},
 };

@@ -1,13 +1,14 @@
 /*
  * A stand-in for the game in the launcher's test: it reports the folder it runs in, what
  * each assets/ entry is (and links to) and the first line of the settings it reads, then
- * ends as the game can: normally, with a fatal message, or without a sound device.
+ * ends as the game can: normally, with a fatal message, without a sound device, or closed by
+ * the window system (status 1 too, without the sound library's line).
  *
  * One small program rather than a script: the launcher's test starts the game a few dozen
  * times, and a script that lists a folder is two processes where this is one.
  *
- * Environment: REPORT (the file the report is appended to), STANDIN (ok, fatal or
- * nosound) and ALSOFT_DRIVERS (null means the game was started without sound).
+ * Environment: REPORT (the file the report is appended to), STANDIN (ok, fatal, nosound or
+ * killed) and ALSOFT_DRIVERS (null means the game was started without sound).
  */
 #include <dirent.h>
 #include <fcntl.h>
@@ -124,6 +125,13 @@ int main(void)
     }
     if (ending && strcmp(ending, "nosound") == 0 && !(drivers && strcmp(drivers, "null") == 0)) {
         fprintf(stderr, "There was an error opening the ALC device\n");
+        return 1;
+    }
+    if (ending && strcmp(ending, "killed") == 0) {
+        // What Xlib says, and its status, when the window manager closes the connection.
+        printf("the game ran\n");
+        fflush(stdout);
+        fprintf(stderr, "X connection to :0 broken (explicit kill or server shutdown).\n");
         return 1;
     }
     printf("the game ran\n");

@@ -17,8 +17,6 @@
 #include "tools/autoplay/Bot.h"
 #include "tools/autoplay/Wander.h"
 
-#include <dlfcn.h>
-#include <link.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -136,35 +134,6 @@ void stopVirtualDisplay(pid_t pid)
         return;
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
-}
-
-// The game keeps its level until the process ends and never frees it (app/Globals.h);
-// but the lists that hold it die with the other statics before the sanitizer build's
-// leak check runs at exit, which would then report every object of the level. Held here
-// as well, it stays reachable to the end.
-void keepLevelReachable()
-{
-    static auto* keptObjects = new std::vector<Object3D*>();
-    static auto* keptParticles = new std::vector<ParticleSystem*>();
-    *keptObjects = objects;
-    *keptParticles = particleSystems;
-}
-
-// Ending the window system unloads the GL driver, and the leak check at exit can then no
-// longer tell the driver's own leaks (which its suppressions name by library) from ours.
-// Every library loaded now stays loaded to the end.
-void keepLibrariesLoaded()
-{
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* list) {
-            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
-                static_cast<std::vector<std::string>*>(list)->push_back(info->dlpi_name);
-            return 0;
-        },
-        &names);
-    for (const std::string& name : names)
-        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 bool parseFloat(const char* text, float& value)
@@ -309,8 +278,6 @@ int main(int argc, char** argv)
             Wander wander(driver, options, wanderMinutes);
             reached = wander.run() == 0;
         }
-        keepLevelReachable();
-        keepLibrariesLoaded();
         driver.shutdown();
         stopVirtualDisplay(display);
         return reached ? 0 : 1;
@@ -322,8 +289,6 @@ int main(int argc, char** argv)
     std::printf("%8.3f s  %s\n", driver.gameTime,
                 reached ? (optionsRun ? "the options view held the world, as asked" : winning ? "won" : "lost, as asked")
                         : "the asked outcome was not reached");
-    keepLevelReachable();
-    keepLibrariesLoaded();
     driver.shutdown();
     stopVirtualDisplay(display);
     return reached ? 0 : 1;
