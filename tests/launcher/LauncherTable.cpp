@@ -576,43 +576,57 @@ void upgrade(Row& row)
         row.fail("an upgrade set the folder aside");
 }
 
+// Two starts racing over one folder: without the lock one of them loses the race in most
+// tries, not all, so the race is run several times over.
+constexpr int raceTries = 4;
+
 void twoStartsAtOnce(Row& row)
 {
     fs::create_directories(row.home / ".cache/duskhall");
-    fs::create_directories(row.dir / "elsewhere");
-    fs::create_symlink(row.dir / "elsewhere", row.run);
-    const pid_t first = row.start();
-    const pid_t second = row.start();
-    row.finish(first);
-    row.finish(second);
-    if (countLines(row.report, "folder ") != 2)
-        row.fail("not both games ran: " + shown(row.report));
-    for (const std::string& line : linesOf(row.report)) {
-        if (!line.starts_with("folder "))
-            continue;
-        const std::string folder = line.substr(7);
-        if (folder != row.run.string() && folder != (row.home / ".cache/duskhall/run.set-aside").string())
-            row.fail("a game ran in " + folder);
+    for (int attempt = 0; attempt < raceTries; ++attempt) {
+        const fs::path elsewhere = row.dir / ("elsewhere" + std::to_string(attempt));
+        fs::create_directories(elsewhere);
+        fs::remove_all(row.run);
+        fs::remove_all(row.home / ".cache/duskhall/run.set-aside");
+        fs::create_symlink(elsewhere, row.run);
+        writeFile(row.report, "");
+        const pid_t first = row.start();
+        const pid_t second = row.start();
+        row.finish(first);
+        row.finish(second);
+        if (countLines(row.report, "folder ") != 2)
+            row.fail("not both games ran: " + shown(row.report));
+        for (const std::string& line : linesOf(row.report)) {
+            if (!line.starts_with("folder "))
+                continue;
+            const std::string folder = line.substr(7);
+            if (folder != row.run.string() && folder != (row.home / ".cache/duskhall/run.set-aside").string())
+                row.fail("a game ran in " + folder);
+        }
+        if (countLines(row.report, "l ") != 8)
+            row.fail("a game did not see every link: " + shown(row.report));
+        if (!isEmptyFolder(elsewhere))
+            row.fail("something was written into the linked folder");
     }
-    if (countLines(row.report, "l ") != 8)
-        row.fail("a game did not see every link: " + shown(row.report));
-    if (!isEmptyFolder(row.dir / "elsewhere"))
-        row.fail("something was written into the linked folder");
     // Two first starts: both make the folders, one fills them, and neither sets aside
     // what the other made.
-    const fs::path cache = row.dir / "cache";
-    row.extraEnvironment = {"XDG_CACHE_HOME=" + cache.string()};
-    writeFile(row.report, "");
-    const pid_t third = row.start();
-    const pid_t fourth = row.start();
-    const int thirdStatus = row.finish(third);
-    const int fourthStatus = row.finish(fourth);
-    if (thirdStatus != 0 || fourthStatus != 0)
-        row.fail("two first starts ended with " + std::to_string(thirdStatus) + " and " + std::to_string(fourthStatus));
-    if (countLines(row.report, "folder " + (cache / "duskhall/run").string()) != 2 || countLines(row.report, "l ") != 8)
-        row.fail("two first starts did not both run in the new folder with every link: " + shown(row.report));
-    if (present(cache / "duskhall/run.set-aside"))
-        row.fail("one of two first starts set the other's folder aside");
+    for (int attempt = 0; attempt < raceTries; ++attempt) {
+        const fs::path cache = row.dir / ("cache" + std::to_string(attempt));
+        row.extraEnvironment = {"XDG_CACHE_HOME=" + cache.string()};
+        writeFile(row.report, "");
+        const pid_t third = row.start();
+        const pid_t fourth = row.start();
+        const int thirdStatus = row.finish(third);
+        const int fourthStatus = row.finish(fourth);
+        if (thirdStatus != 0 || fourthStatus != 0)
+            row.fail("two first starts ended with " + std::to_string(thirdStatus) + " and " +
+                     std::to_string(fourthStatus));
+        if (countLines(row.report, "folder " + (cache / "duskhall/run").string()) != 2 ||
+            countLines(row.report, "l ") != 8)
+            row.fail("two first starts did not both run in the new folder with every link: " + shown(row.report));
+        if (present(cache / "duskhall/run.set-aside"))
+            row.fail("one of two first starts set the other's folder aside");
+    }
 }
 
 void arguments(Row& row)
