@@ -144,10 +144,12 @@ settings="$data/settings.ini"
 if [ -n "$config" ]; then
     mine="$config/duskhall/settings.ini"
     # Made once and never overwritten; a link the player put there is followed, never
-    # replaced.
+    # replaced. Two first starts at once both try to make it: cp refuses to make a file
+    # that appeared after it looked, and the one that lost the race takes the other's.
     if [ -e "$mine" ] || [ -L "$mine" ]; then
         settings=$mine
-    elif { [ -d "$config/duskhall" ] || mkdir -p -- "$config/duskhall" 2>/dev/null; } && cp -- "$data/settings.ini" "$mine" 2>/dev/null; then
+    elif { [ -d "$config/duskhall" ] || mkdir -p -- "$config/duskhall" 2>/dev/null; } &&
+        { cp -- "$data/settings.ini" "$mine" 2>/dev/null || [ -e "$mine" ]; }; then
         # The installed copy may be read-only; the player's must not be.
         [ -w "$mine" ] || chmod u+w -- "$mine"
         settings=$mine

@@ -440,23 +440,29 @@ TEST_P(PauseTest, TheDarknessAndTheGhostWaitForAClosedView)
     // The battery ran out a while ago.
     gui->spareBatteries = 0;
     gui->batteryCharge = 0.0f;
-    gui->darknessTime = 4.0f;
-    play(0.3f, times);
+    gui->darknessTime = 4.5f;
+    play(0.2f, times);
     const float darkness = gui->darknessTime;
-    ASSERT_LT(darkness, 4.45f);
+    ASSERT_LT(darkness, 4.85f);
 
+    // The ghost comes at 5 s of darkness and the game ends after 9, counted without the
+    // pauses.
     game->tapKey(GLFW_KEY_P);
-    play(1.5f, times);
+    play(1.0f, times);
     EXPECT_EQ(gui->darknessTime, darkness);
     EXPECT_FALSE(gui->ghostAttackPlayed);
-    EXPECT_FALSE(gui->gameOver);
     game->tapKey(GLFW_KEY_P);
-
-    // The ghost comes at 5 s of darkness and the game ends after 9, counted without the pause.
     play(5.0f - darkness - 0.15f, times);
     EXPECT_FALSE(gui->ghostAttackPlayed);
-    play(4.0f + 0.3f, times);
+    play(0.3f, times);
     EXPECT_TRUE(gui->ghostAttackPlayed);
+
+    gui->darknessTime = 8.7f;
+    game->tapKey(GLFW_KEY_G);
+    play(1.0f, times);
+    EXPECT_FALSE(gui->gameOver);
+    game->tapKey(GLFW_KEY_G);
+    play(0.4f, times);
     EXPECT_TRUE(gui->gameOver);
 }
 
