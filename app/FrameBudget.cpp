@@ -29,6 +29,8 @@ const char* frameStepName(FrameStep step)
         return "blur";
     case FrameStep::Composite:
         return "composite";
+    case FrameStep::Upscale:
+        return "upscale";
     case FrameStep::Hud:
         return "HUD";
     case FrameStep::Present:

@@ -15,13 +15,14 @@ enum class FrameStep {
     Logic,     // walking, the aiming ray, the player, the HUD's state, sounds
     Scene,     // the lit scene and the particles into the scene targets
     Blur,      // the glow's blur passes
-    Composite, // scene plus glow onto the window, scaled up
+    Composite, // scene plus glow, mapped for the screen
+    Upscale,   // the composite scaled up onto the window (none at the full scale)
     Hud,       // the HUD over the composite
     Present,   // swapping the buffers: the picture handed to the window system
     Physics,   // the fixed physics steps of the frame
     Other,     // everything else in the pass (the scale's bookkeeping, error check)
 };
-inline constexpr int frameStepCount = 9;
+inline constexpr int frameStepCount = 10;
 
 const char* frameStepName(FrameStep step);
 

@@ -2,6 +2,8 @@
 
 #include <INIReader.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 Settings settings;
@@ -11,6 +13,18 @@ namespace {
 uint32_t sideOrDefault(long value, uint32_t fallback)
 {
     return value >= 1 && value <= static_cast<long>(maxWindowSide) ? static_cast<uint32_t>(value) : fallback;
+}
+
+// "sharp" or "smooth" in any case, as the file's true and false are read; anything
+// else keeps the default.
+bool upscaleIsSharp(std::string word, bool fallback)
+{
+    std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (word == "sharp")
+        return true;
+    if (word == "smooth")
+        return false;
+    return fallback;
 }
 
 } // namespace
@@ -57,6 +71,7 @@ Settings readSettingsFile(const std::string& path)
     const float glowScale = static_cast<float>(reader.GetReal("graphics", "glow_scale", defaults.glowScale));
     result.glowScale = glowScale >= minGlowScale && glowScale <= 1.0f ? glowScale : defaults.glowScale;
     result.showFps = reader.GetBoolean("graphics", "show_fps", defaults.showFps);
+    result.sharpUpscale = upscaleIsSharp(reader.Get("graphics", "upscale", ""), defaults.sharpUpscale);
 
     // Accessibility and comfort.
     const float gamma = static_cast<float>(reader.GetReal("graphics", "gamma", defaults.gamma));

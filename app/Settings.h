@@ -27,6 +27,9 @@ struct Settings {
     float renderScale = autoRenderScale;
     float glowScale = 1.0f; // the glow's blur at this fraction of the scene's resolution
     bool showFps = false;   // frames per second on the HUD
+    // upscale: a scene drawn below the window's size is scaled up edge-adaptively and
+    // sharpened ("sharp", the default) or with the plain bilinear filter ("smooth").
+    bool sharpUpscale = true;
     // With render_scale = auto: the frame rate to hold, and the smallest scale to take.
     float targetFps = 30.0f;
     float renderScaleFloor = 0.375f;

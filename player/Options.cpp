@@ -132,6 +132,11 @@ std::vector<OptionRow> makeRows()
          .values = range(minGlowScale, 1.0f, 0.125f), .decimals = 3, .minDecimals = 1,
          .get = [](const Settings& s) { return s.glowScale; },
          .set = [](Settings& s, float v) { s.glowScale = v; }},
+        {.section = "graphics", .key = "upscale", .label = "Upscaling",
+         .help = "A scene drawn smaller than the window: Sharp keeps its edges, Smooth is the plain filter.",
+         .kind = OptionKind::Toggle, .nextStart = false,
+         .get = [](const Settings& s) { return fromBool(s.sharpUpscale); },
+         .set = [](Settings& s, float v) { s.sharpUpscale = toBool(v); }, .onWord = "sharp", .offWord = "smooth"},
         {.section = "graphics", .key = "show_fps", .label = "Show frame rate",
          .help = "Frames a second and the render scale in the lower left corner.",
          .kind = OptionKind::Toggle, .nextStart = false,
@@ -240,6 +245,8 @@ float steppedValue(const OptionRow& row, float current, int direction)
 
 std::string fileText(const OptionRow& row, float value)
 {
+    if (row.kind == OptionKind::Toggle && row.onWord != nullptr)
+        return toBool(value) ? row.onWord : row.offWord;
     if (row.kind == OptionKind::Toggle)
         return toBool(value) ? "true" : "false";
     if (row.word != nullptr && value == row.wordValue)
@@ -249,6 +256,8 @@ std::string fileText(const OptionRow& row, float value)
 
 std::string shownText(const OptionRow& row, float value)
 {
+    if (row.kind == OptionKind::Toggle && row.onWord != nullptr)
+        return sectionHeading(toBool(value) ? row.onWord : row.offWord);
     if (row.kind == OptionKind::Toggle)
         return toBool(value) ? "On" : "Off";
     if (row.word != nullptr && value == row.wordValue)

@@ -45,6 +45,9 @@ struct OptionRow {
     // The value shown as this word instead of a number (render_scale's 0 is "auto").
     float wordValue = -1.0f;
     const char* word = nullptr;
+    // Toggle: the words the file has for on and off, when not "true" and "false".
+    const char* onWord = nullptr;
+    const char* offWord = nullptr;
 };
 
 // The rows in the order the view lists them, grouped by section.
@@ -61,10 +64,10 @@ std::string sectionHeading(const char* section);
 // side; a toggle flips whichever way.
 float steppedValue(const OptionRow& row, float current, int direction);
 
-// The value as the file writes it: "true", "0.35", "auto", "1.00" (the gamma).
+// The value as the file writes it: "true", "0.35", "auto", "sharp", "1.00" (the gamma).
 std::string fileText(const OptionRow& row, float value);
 
-// The value as the view shows it: "On", "35 %", "Auto", "1280 px".
+// The value as the view shows it: "On", "35 %", "Auto", "Sharp", "1280 px".
 std::string shownText(const OptionRow& row, float value);
 
 // Steps the row's value in settings by direction (a toggle flips); returns whether the

@@ -42,8 +42,21 @@ float sceneScale()
 SceneOrder sceneOrder = SceneOrder::DepthFirst;
 // The depth-only program of the scene pass: the lit program's vertex stage, no shading.
 std::shared_ptr<Shader> depthShader;
-// Scales the finished composite up onto the window when the scene is smaller.
-std::shared_ptr<Shader> upscaleShader;
+// Scale the finished composite up onto the window when the scene is smaller: the
+// bilinear filter, and the edge-adaptive one with its sharpening ([graphics] upscale).
+// The one in use is made with the targets; the other when the player first picks it.
+std::shared_ptr<Shader> smoothUpscaleShader;
+std::shared_ptr<Shader> sharpUpscaleShader;
+
+Shader& upscaleShader()
+{
+    std::shared_ptr<Shader>& shader = settings.sharpUpscale ? sharpUpscaleShader : smoothUpscaleShader;
+    if (shader == nullptr)
+        shader = std::make_shared<Shader>("assets/shaders/quad.vert", settings.sharpUpscale
+                                                                          ? "assets/shaders/upscaleSharp.frag"
+                                                                          : "assets/shaders/upscale.frag");
+    return *shader;
+}
 
 // The frames-per-second line of [graphics] show_fps, made when first shown.
 struct FpsDisplay {
@@ -291,7 +304,7 @@ void createBloomBuffers()
     releaseBloomBuffers();
     brightReadBackIsCheap = rendererIsSoftware();
     depthShader = std::make_shared<Shader>("assets/shaders/phong.vert", "assets/shaders/depth.frag");
-    upscaleShader = std::make_shared<Shader>("assets/shaders/quad.vert", "assets/shaders/upscale.frag");
+    upscaleShader();
 
     glGenFramebuffers(1, &targets.sceneFramebuffer);
     glGenTextures(2, targets.sceneColorBuffers);
@@ -318,7 +331,8 @@ void releaseBloomBuffers()
     targets = FrameTargets{};
     quad = ScreenQuad{};
     releaseProgram(depthShader);
-    releaseProgram(upscaleShader);
+    releaseProgram(smoothUpscaleShader);
+    releaseProgram(sharpUpscaleShader);
     releaseScenePrograms();
     releaseProgram(fps.shader);
     fps.text.reset();
@@ -419,7 +433,7 @@ void renderBlurPasses()
     }
 }
 
-void renderComposite()
+void renderComposite(FrameBudget* budget)
 {
     const GLsizei windowWidth = static_cast<GLsizei>(settings.width);
     const GLsizei windowHeight = static_cast<GLsizei>(settings.height);
@@ -445,15 +459,18 @@ void renderComposite()
     bloomShader->setUniform(bloomEnabled ? 1 : 0, "bloom");
     bloomShader->setUniform(settings.gamma, "gamma");
     renderScreenQuad();
+    if (budget != nullptr)
+        budget->mark(FrameStep::Composite);
     if (scaledUp) {
         // A quad, not a blit: the window is multisampled, and no blit may write to that.
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, windowWidth, windowHeight);
-        glUseProgram(upscaleShader->programId);
-        upscaleShader->setUniform("projectionMatrix", screenProjection());
+        Shader& upscale = upscaleShader();
+        glUseProgram(upscale.programId);
+        upscale.setUniform("projectionMatrix", screenProjection());
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, targets.compositeColorBuffer);
-        upscaleShader->setUniform(0, "image");
+        upscale.setUniform(0, "image");
         renderScreenQuad();
         glUseProgram(bloomShader->programId);
         glActiveTexture(GL_TEXTURE1);
@@ -471,9 +488,9 @@ void renderFrame(const CameraMatrices& camera, FrameBudget* budget)
     renderBlurPasses();
     if (budget != nullptr)
         budget->mark(FrameStep::Blur);
-    renderComposite();
+    renderComposite(budget);
     if (budget != nullptr)
-        budget->mark(FrameStep::Composite);
+        budget->mark(FrameStep::Upscale);
     // The HUD is the frame's last drawing step, over the composite.
     if (gui != nullptr) {
         gui->draw(settings.brightness);

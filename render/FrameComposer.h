@@ -86,7 +86,8 @@ void renderBlurPasses();
 
 // Scene colour plus (when bloomEnabled) the blurred glow into the default framebuffer.
 // When the targets are smaller than the window, the composite is drawn at their size and
-// then scaled up onto the whole window with a linear filter, so that its cost follows
-// the scale too.
+// then scaled up onto the whole window ([graphics] upscale: edge-adaptive and sharpened,
+// or bilinear), so that its cost follows the scale too. A budget, when given, has the
+// composite marked before the scaling up.
 // Leaves the composite program current and texture unit 1 active.
-void renderComposite();
+void renderComposite(FrameBudget* budget = nullptr);

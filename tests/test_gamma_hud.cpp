@@ -140,18 +140,20 @@ TEST_F(GammaTest, TheCalibrationPatternFollowsTheCompositesCurve)
 // Below a render scale of 1 the composite is drawn small and stretched over the window
 // with a linear filter: a hard edge between texels blends over the window pixels between
 // them instead of standing as blocks.
-TEST_F(GammaTest, ASmallerPictureIsStretchedSmoothly)
+// The window's middle row after the composite of a half-size scene whose texel
+// columns are given by column(x): 0 is black, anything else that bright (HDR).
+std::vector<int> upscaledRow(int width, int height, bool sharp, float (*column)(int x))
 {
     settings.renderScale = 0.5f;
+    settings.sharpUpscale = sharp;
     releaseBloomBuffers();
     createBloomBuffers();
     const int sceneWidth = frameTargets().sceneWidth;
     const int sceneHeight = frameTargets().sceneHeight;
-    ASSERT_EQ(sceneWidth, width / 2);
-    // Columns of black and of white, one texel each.
+    EXPECT_EQ(sceneWidth, width / 2);
     std::vector<float> texels(static_cast<size_t>(sceneWidth * sceneHeight * 3));
     for (size_t i = 0; i < texels.size(); ++i)
-        texels[i] = (i / 3) % 2 == 0 ? 0.0f : 50.0f;
+        texels[i] = column(static_cast<int>((i / 3) % static_cast<size_t>(sceneWidth)));
     glBindTexture(GL_TEXTURE_2D, frameTargets().sceneColorBuffers[0]);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, sceneWidth, sceneHeight, GL_RGB, GL_FLOAT, texels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -159,19 +161,75 @@ TEST_F(GammaTest, ASmallerPictureIsStretchedSmoothly)
     std::vector<unsigned char> row(static_cast<size_t>(width * 4));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glReadPixels(0, height / 2, width, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
+    std::vector<int> red;
+    for (int x = 0; x < width; ++x)
+        red.push_back(row[static_cast<size_t>(x * 4)]);
+    settings.renderScale = 1.0f;
+    settings.sharpUpscale = true;
+    return red;
+}
+
+TEST_F(GammaTest, ASmallerPictureIsStretchedSmoothly)
+{
+    // Columns of black and of white, one texel each.
+    const std::vector<int> red = upscaledRow(width, height, false, [](int x) { return x % 2 == 0 ? 0.0f : 50.0f; });
     int between = 0;
     int darkest = 255;
     int brightest = 0;
     // The first and last pixels lie past the outer texels' centres: those show alone.
     for (int x = 1; x + 1 < width; ++x) {
-        const int red = row[static_cast<size_t>(x * 4)];
-        between += red > 20 && red < 235 ? 1 : 0;
-        darkest = std::min(darkest, red);
-        brightest = std::max(brightest, red);
+        between += red[static_cast<size_t>(x)] > 20 && red[static_cast<size_t>(x)] < 235 ? 1 : 0;
+        darkest = std::min(darkest, red[static_cast<size_t>(x)]);
+        brightest = std::max(brightest, red[static_cast<size_t>(x)]);
     }
     EXPECT_GT(between, width / 2) << "window pixels between the texels are blends of both";
     EXPECT_LT(brightest - darkest, 200) << "no pixel shows a texel alone";
-    settings.renderScale = 1.0f;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The sharp upscale keeps a step steep and a one-texel line strong where the bilinear
+// filter smears them, and never leaves the range of the texels it reads: no dark or
+// bright fringe on either side (the halo of an overshooting sharpener).
+TEST_F(GammaTest, TheSharpUpscaleSteepensEdgesWithoutFringes)
+{
+    // A dim grey floor, a step up to white at a third of the width, and a one-texel
+    // black line at two thirds.
+    static int stepAt = 0;
+    static int lineAt = 0;
+    stepAt = width / 6;
+    lineAt = width / 3;
+    auto column = [](int x) { return x == lineAt ? 0.0f : x < stepAt ? 0.05f : 50.0f; };
+    const std::vector<int> smooth = upscaledRow(width, height, false, column);
+    const std::vector<int> sharp = upscaledRow(width, height, true, column);
+    const int grey = smooth[2];
+    const int white = smooth[static_cast<size_t>(width / 2)];
+    ASSERT_LT(grey + 100, white);
+    for (int x = 0; x < width; ++x) {
+        SCOPED_TRACE(x);
+        // Short of the line nothing is darker than the grey, anywhere nothing brighter
+        // than the white.
+        if (x < 2 * lineAt - 3) {
+            EXPECT_GE(sharp[static_cast<size_t>(x)], grey - 1);
+        }
+        EXPECT_LE(sharp[static_cast<size_t>(x)], white + 1);
+    }
+    // Far from both the two filters agree.
+    EXPECT_NEAR(sharp[2], grey, 1);
+    EXPECT_NEAR(sharp[static_cast<size_t>(width / 2)], white, 1);
+    // Across the step and the line: each pixel's distance to the nearer of the two
+    // levels it lies between, summed, is the blur the eye sees.
+    auto blur = [&](const std::vector<int>& row, int from, int to, int low, int high) {
+        int sum = 0;
+        for (int x = from; x < to; ++x)
+            sum += std::min(row[static_cast<size_t>(x)] - low, high - row[static_cast<size_t>(x)]);
+        return sum;
+    };
+    const int step = 2 * stepAt;
+    EXPECT_LT(blur(sharp, step - 4, step + 4, grey, white), blur(smooth, step - 4, step + 4, grey, white) * 3 / 4);
+    const int line = 2 * lineAt + 1;
+    const int lineSmooth = *std::min_element(smooth.begin() + line - 3, smooth.begin() + line + 4);
+    const int lineSharp = *std::min_element(sharp.begin() + line - 3, sharp.begin() + line + 4);
+    EXPECT_LT(lineSharp, lineSmooth) << "the line keeps more of its darkness";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

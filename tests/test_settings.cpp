@@ -140,13 +140,20 @@ TEST(Settings, GraphicsKeysForSlowMachines)
         bool showFps;
         float targetFps;
         float floor;
+        bool sharp = true; // upscale
     };
     const GraphicsCase cases[] = {
         {"missing section", "[window]\nwidth = 800\n", automatic, 1.0f, false, 30.0f, 0.375f},
         {"every key",
          "[graphics]\nrender_scale = 0.5\nglow_scale = 0.25\nshow_fps = yes\ntarget_fps = 60\n"
-         "render_scale_floor = 0.625\n",
-         0.5f, 0.25f, true, 60.0f, 0.625f},
+         "render_scale_floor = 0.625\nupscale = smooth\n",
+         0.5f, 0.25f, true, 60.0f, 0.625f, false},
+        {"upscale in any case", "[graphics]\nupscale = Smooth\n", automatic, 1.0f, false, 30.0f, 0.375f, false},
+        {"upscale sharp", "[graphics]\nupscale = SHARP\n", automatic, 1.0f, false, 30.0f, 0.375f, true},
+        {"upscale unknown", "[graphics]\nupscale = bicubic\n", automatic, 1.0f, false, 30.0f,
+         0.375f, true},
+        {"upscale empty", "[graphics]\nupscale =\n", automatic, 1.0f, false, 30.0f, 0.375f, true},
+        {"upscale as a boolean", "[graphics]\nupscale = false\n", automatic, 1.0f, false, 30.0f, 0.375f, true},
         {"auto, spelled any way", "[graphics]\nrender_scale = AUTO\n", automatic, 1.0f, false, 30.0f, 0.375f},
         {"a fixed full picture", "[graphics]\nrender_scale = 1\n", 1.0f, 1.0f, false, 30.0f, 0.375f},
         {"smallest and largest scales kept",
@@ -182,6 +189,7 @@ TEST(Settings, GraphicsKeysForSlowMachines)
         EXPECT_EQ(s.showFps, c.showFps);
         EXPECT_FLOAT_EQ(s.targetFps, c.targetFps);
         EXPECT_FLOAT_EQ(s.renderScaleFloor, c.floor);
+        EXPECT_EQ(s.sharpUpscale, c.sharp);
         std::remove(path.c_str());
     }
 
@@ -194,4 +202,6 @@ TEST(Settings, GraphicsKeysForSlowMachines)
     EXPECT_FLOAT_EQ(shipped.GetReal("graphics", "render_scale_floor", -1), defaults.renderScaleFloor);
     EXPECT_FLOAT_EQ(shipped.GetReal("graphics", "glow_scale", -1), defaults.glowScale);
     EXPECT_EQ(shipped.Get("graphics", "show_fps", ""), "false");
+    EXPECT_TRUE(defaults.sharpUpscale);
+    EXPECT_EQ(shipped.Get("graphics", "upscale", ""), "sharp");
 }

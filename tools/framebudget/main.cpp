@@ -36,6 +36,7 @@ struct Options {
     int width = 1280;
     int height = 720;
     std::string scale;       // empty: as the settings say
+    std::string upscale;     // empty: as the settings say
     bool shippedSettings = false; // read assets/settings.ini instead of taking the defaults
     bool framesOnly = false;
     std::string csv;
@@ -44,7 +45,7 @@ struct Options {
 void usage()
 {
     std::fputs("usage: duskhall_framebudget [--walk | --still] [--seconds S] [--size WxH]\n"
-               "                            [--scale auto|NUMBER] [--settings] [--frames-only] [--csv FILE]\n",
+               "                            [--scale auto|NUMBER] [--upscale sharp|smooth] [--settings] [--frames-only] [--csv FILE]\n",
                stderr);
 }
 
@@ -65,6 +66,11 @@ bool parse(int argc, char** argv, Options& o)
             o.seconds = std::strtof(argv[++i], nullptr);
         else if (a == "--scale" && hasValue)
             o.scale = argv[++i];
+        else if (a == "--upscale" && hasValue) {
+            o.upscale = argv[++i];
+            if (o.upscale != "sharp" && o.upscale != "smooth")
+                return false;
+        }
         else if (a == "--csv" && hasValue)
             o.csv = argv[++i];
         else if (a == "--size" && hasValue) {
@@ -143,6 +149,8 @@ int main(int argc, char** argv)
                 s.renderScale = autoRenderScale;
             else if (!o.scale.empty())
                 s.renderScale = std::strtof(o.scale.c_str(), nullptr);
+            if (!o.upscale.empty())
+                s.sharpUpscale = o.upscale == "sharp";
         }) != 0)
         return 1;
 
@@ -174,9 +182,10 @@ int main(int argc, char** argv)
     const double loadAfter = loadAverage();
 
     // The first frame time measured is the one after loading: kept apart.
-    std::printf("%s for %.0f s at %dx%d, render_scale %s, %s\n", o.walk ? "walking" : "standing at the start view",
-                o.seconds, o.width, o.height,
+    std::printf("%s for %.0f s at %dx%d, render_scale %s, upscale %s, %s\n",
+                o.walk ? "walking" : "standing at the start view", o.seconds, o.width, o.height,
                 settings.adaptiveScale() ? "auto" : std::to_string(settings.renderScale).c_str(),
+                settings.sharpUpscale ? "sharp" : "smooth",
                 o.shippedSettings ? "shipped settings" : "no settings file (the defaults)");
     std::printf("load average %.2f before, %.2f after; loading took %.2f s\n\n", loadBefore, loadAfter, loadSeconds);
     if (!o.framesOnly)
