@@ -193,6 +193,24 @@ void GameDriver::applyChangedSettings()
     applied = settings;
 }
 
+void GameDriver::startAtAffordableScale()
+{
+    // The unseen frame before this one paid for the programs' machine code; this one
+    // costs what a frame of play at the full scale does. A slow machine's first frames
+    // are then drawn at a scale it can afford instead of one full-scale frame after
+    // another until the first half second has been judged.
+    const float frameTime = deltaTime;
+    deltaTime = 0.0f;
+    auto now = [this] { return loadingClock ? loadingClock() : glfwGetTime(); };
+    const double begin = now();
+    renderFrame();
+    glFinish();
+    const double cost = now() - begin;
+    deltaTime = frameTime;
+    sceneScale.startFrom(static_cast<float>(cost));
+    setAdaptiveSceneScale(sceneScale.scale());
+}
+
 void GameDriver::runPass(FrameInput& input, const std::string& positionsPath)
 {
     if (budget != nullptr)
@@ -211,6 +229,8 @@ void GameDriver::runPass(FrameInput& input, const std::string& positionsPath)
         prepareScenePrograms();
         gui->showStartScreen = false;
         drawUnseenFrame();
+        if (settings.adaptiveScale())
+            startAtAffordableScale();
         firstFrame = false;
         input.loadingEnded();
     }

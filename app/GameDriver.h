@@ -107,8 +107,12 @@ public:
     // Called in every pass once the frame is drawn and before it is swapped, when the
     // back buffer holds exactly this frame: tests and tools read pixels here.
     std::function<void()> frameDrawn;
-    // With render_scale = auto: the scale the frame times choose, fed every pass.
+    // With render_scale = auto: the scale the frame times choose, fed every pass, and
+    // started from a frame timed at the end of loading.
     AdaptiveScale sceneScale{30.0f, 0.5f};
+    // Seconds on the clock that times that frame; when empty, the window system's
+    // (tests give another).
+    std::function<double()> loadingClock;
     // When set, every pass is timed step by step into it (app/FrameBudget.h).
     FrameBudget* budget = nullptr;
 
@@ -121,6 +125,9 @@ private:
     // interval, the projection, the flashlight's brightness, the listener's gain, the
     // scene's targets and the frame-rate rule.
     void applyChangedSettings();
+    // With render_scale = auto: one frame at the full scale, timed, chooses the scale of
+    // the first frame shown.
+    void startAtAffordableScale();
     Settings applied; // the settings as the running game last took them
 };
 

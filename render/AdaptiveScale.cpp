@@ -16,6 +16,21 @@ AdaptiveScale::AdaptiveScale(float targetFps, float floor) : targetSeconds(1.0f 
     steps.push_back(std::min(floor, 1.0f));
 }
 
+void AdaptiveScale::startFrom(float fullFrameSeconds)
+{
+    level = 0;
+    window.clear();
+    windowLength = 0.0f;
+    slowWindows = 0;
+    fastWindows = 0;
+    if (!(fullFrameSeconds > 0.0f) || !std::isfinite(fullFrameSeconds))
+        return;
+    // As if the whole frame were pixels, which flatters the smaller steps (the window's
+    // own cost stays); the windows that follow take it further down if it was not enough.
+    while (level + 1 < steps.size() && fullFrameSeconds * steps[level] * steps[level] > targetSeconds)
+        ++level;
+}
+
 bool AdaptiveScale::addFrame(float seconds)
 {
     if (!(seconds > 0.0f) || !std::isfinite(seconds))

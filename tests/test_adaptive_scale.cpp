@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -169,6 +170,36 @@ TEST(AdaptiveScale, OtherTargetsAreHeldToo)
     play(adaptive, [&](float s, long f) { return m.frameAt(s, f); }, 60.0f, run);
     expectSingleSteps(adaptive, run);
     EXPECT_EQ(adaptive.scale(), 0.75f);
+}
+
+// One full frame's cost picks the start: the full picture when it fits the target, else
+// the largest step whose share of the pixels would fit, never below the floor.
+TEST(AdaptiveScale, StartsFromTheCostOfOneFullFrame)
+{
+    struct Case {
+        float seconds;
+        float scale;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {{0.005f, 1.0f},  {1.0f / 30.0f, 1.0f}, {0.04f, 0.875f}, {0.08f, 0.625f},
+                          {0.2f, 0.375f},  {5.0f, 0.375f},       {0.0f, 1.0f},    {-1.0f, 1.0f},
+                          {nan, 1.0f},     {inf, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        AdaptiveScale adaptive(30.0f, 0.375f);
+        // Whatever was judged before is forgotten.
+        ScaleRun before;
+        play(adaptive, [](float, long) { return 0.5f; }, 3.0f, before);
+        adaptive.startFrom(c.seconds);
+        EXPECT_FLOAT_EQ(adaptive.scale(), c.scale);
+    }
+    // From a low start, frames that hold the target with room climb back as ever.
+    AdaptiveScale adaptive(30.0f, 0.375f);
+    adaptive.startFrom(0.2f);
+    ScaleRun climb;
+    play(adaptive, [](float, long) { return 0.01f; }, 20.0f, climb);
+    EXPECT_FLOAT_EQ(adaptive.scale(), 1.0f);
 }
 
 TEST(FrameCounter, TheLineShowsTheScaleInUse)

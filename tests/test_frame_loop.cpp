@@ -96,6 +96,49 @@ TEST_F(FrameLoopTest, WithAutoTheSceneFollowsTheFrameTimeInSteps)
     EXPECT_FALSE(game->glErrorReported);
 }
 
+// The frame timed at the end of loading chooses the first shown frame's scale: a machine
+// that needs a fifth of a second for a full frame starts at the scale that fits a
+// thirtieth (the floor, 0.375: 0.2 x 0.375^2 = 0.028 s), one that needs 5 ms starts and
+// stays at the full picture.
+TEST_F(FrameLoopTest, TheFirstFrameShownStartsAtTheScaleTheLoadingFrameAffords)
+{
+    struct Case {
+        double fullFrameSeconds;
+        int firstWidth;
+    };
+    for (const Case& c : {Case{0.2, 120}, Case{0.04, 280}, Case{0.005, 320}}) {
+        SCOPED_TRACE(c.fullFrameSeconds);
+        endGame();
+        startGame(width, height, [](Settings& s) {
+            s.renderScale = autoRenderScale;
+            s.targetFps = 30.0f;
+            s.renderScaleFloor = 0.375f;
+        });
+        // Asked at the frame's start and end.
+        long reads = 0;
+        game->loadingClock = [&] { return (reads++ % 2) * c.fullFrameSeconds; };
+        int firstShown = 0;
+        game->frameDrawn = [&] {
+            if (firstShown == 0)
+                firstShown = frameTargets().sceneWidth;
+        };
+        loadEmptyLevel();
+        EXPECT_EQ(reads, 2);
+        EXPECT_EQ(firstShown, c.firstWidth);
+        if (c.firstWidth == width) {
+            EXPECT_EQ(widthsWhilePlaying(3.0f, 1.0f / 60.0f), std::vector<int>{width});
+        }
+    }
+    // A fixed render_scale is never timed.
+    endGame();
+    startGame(width, height, [](Settings& s) { s.renderScale = 0.5f; });
+    long reads = 0;
+    game->loadingClock = [&] { return static_cast<double>(++reads); };
+    loadEmptyLevel();
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(frameTargets().sceneWidth, width / 2);
+}
+
 // The player's render_scale_floor is the lowest the scene goes, however slow the frames.
 TEST_F(FrameLoopTest, WithAutoTheSceneGoesNoLowerThanThePlayersFloor)
 {

@@ -61,6 +61,10 @@ protected:
                               }),
                   0);
         step = game->physicsClock.step;
+        // The frame timed at the end of loading takes no time on this clock, so with
+        // render_scale = auto every test starts at the full picture however busy the
+        // machine is; tests of that start give a clock of their own.
+        game->loadingClock = [] { return 0.0; };
     }
 
     // The game's own shutdown ends GLFW, which unloads the GL driver; the leak checker
