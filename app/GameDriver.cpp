@@ -193,20 +193,29 @@ void GameDriver::applyChangedSettings()
     applied = settings;
 }
 
-void GameDriver::startAtAffordableScale()
+double GameDriver::loadingTime() const
 {
-    // The unseen frame before this one paid for the programs' machine code; this one
-    // costs what a frame of play at the full scale does. A slow machine's first frames
-    // are then drawn at a scale it can afford instead of one full-scale frame after
-    // another until the first half second has been judged.
-    const float frameTime = deltaTime;
-    deltaTime = 0.0f;
-    auto now = [this] { return loadingClock ? loadingClock() : glfwGetTime(); };
-    const double begin = now();
-    renderFrame();
-    glFinish();
-    const double cost = now() - begin;
-    deltaTime = frameTime;
+    return loadingClock ? loadingClock() : glfwGetTime();
+}
+
+void GameDriver::startAtAffordableScale(double unseenFrameSeconds)
+{
+    // The unseen frame paid for the programs' machine code as well as for its pixels (and
+    // drew the hidden objects too): when even it fits the target, the full picture does.
+    // Otherwise one more frame, which costs what a frame of play at the full scale does,
+    // chooses. A slow machine's first frames are then drawn at a scale it can afford
+    // instead of one full-scale frame after another until the first half second has
+    // been judged.
+    double cost = unseenFrameSeconds;
+    if (!(cost * settings.targetFps <= 1.0)) {
+        const float frameTime = deltaTime;
+        deltaTime = 0.0f;
+        const double begin = loadingTime();
+        renderFrame();
+        glFinish();
+        cost = loadingTime() - begin;
+        deltaTime = frameTime;
+    }
     sceneScale.startFrom(static_cast<float>(cost));
     setAdaptiveSceneScale(sceneScale.scale());
 }
@@ -225,12 +234,15 @@ void GameDriver::runPass(FrameInput& input, const std::string& positionsPath)
         gui->draw(settings.brightness);
         glfwSwapBuffers(window);
         buildScene(positionsPath);
+        gui->loadEndingScreens();
         createBloomBuffers();
         prepareScenePrograms();
         gui->showStartScreen = false;
+        const bool timed = settings.adaptiveScale();
+        const double unseenStart = timed ? loadingTime() : 0.0;
         drawUnseenFrame();
-        if (settings.adaptiveScale())
-            startAtAffordableScale();
+        if (timed)
+            startAtAffordableScale(loadingTime() - unseenStart);
         firstFrame = false;
         input.loadingEnded();
     }

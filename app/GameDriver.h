@@ -125,9 +125,11 @@ private:
     // interval, the projection, the flashlight's brightness, the listener's gain, the
     // scene's targets and the frame-rate rule.
     void applyChangedSettings();
-    // With render_scale = auto: one frame at the full scale, timed, chooses the scale of
-    // the first frame shown.
-    void startAtAffordableScale();
+    // With render_scale = auto: the unseen frame's cost (seconds), or when that is too
+    // slow one more frame at the full scale, timed, chooses the scale of the first frame
+    // shown.
+    void startAtAffordableScale(double unseenFrameSeconds);
+    double loadingTime() const;
     Settings applied; // the settings as the running game last took them
 };
 

@@ -62,8 +62,10 @@ Gui::Gui(int W, int H, float u)
       resistanceIcon(W, H, false, "assets/gui/resistance.png", 0.004f * u, 0.81f * H, iconSide * (u / W)),
       buttonIcon(W, H, false, "assets/gui/button.png", 0.004f * u, 0.81f * H, iconSide * (u / W)),
       startScreen(W, H, true, "assets/gui/start_screen.jpg", 0.0f, static_cast<float>(H), 1.0f),
-      gameOverScreen(W, H, true, "assets/gui/game_over_screen.jpg", 0.0f, static_cast<float>(H), 1.0f),
-      endScreen(W, H, true, "assets/gui/end_screen.jpg", 0.0f, static_cast<float>(H), 1.0f),
+      // Decoded while the level loads (loadEndingScreens), not before the first picture.
+      gameOverScreen(GuiComponent::LoadLater{}, W, H, true, "assets/gui/game_over_screen.jpg", 0.0f,
+                     static_cast<float>(H), 1.0f),
+      endScreen(GuiComponent::LoadLater{}, W, H, true, "assets/gui/end_screen.jpg", 0.0f, static_cast<float>(H), 1.0f),
       // The scales show the 100-pixel glyphs 30, 40 and 50 pixels high on a 1920-wide window.
       batteryCountText(W, H, fontPath, "x5", 0.045f * u, 0.955f * H, 0.3f * u / 1920.0f, textAlpha),
       batteryPercentText(W, H, fontPath, batteryPercentLabel(fullBatteryCharge), 0.045f * u, 0.915f * H,
@@ -96,6 +98,12 @@ Gui::Gui(int W, int H, float u)
             for (ALuint buffer : camera->waterStepBuffers)
                 captions.watch(source, Caption::SplashingSteps, buffer);
     }
+}
+
+void Gui::loadEndingScreens()
+{
+    gameOverScreen.load();
+    endScreen.load();
 }
 
 // The sources first: a buffer still attached to one cannot be deleted.

@@ -39,6 +39,11 @@ public:
     // drawing step of a frame.
     void draw(float brightness);
 
+    // Decodes the game-over and end pictures, which the start of play never shows; the
+    // game does it while the level loads behind the start picture. Drawing one that was
+    // not yet decoded decodes it then.
+    void loadEndingScreens();
+
     // Once per frame with the frame time: battery drain and low-battery flicker, or the
     // darkness, the ghost and the game over. Writes the camera's flashlightOn when there
     // is a camera. A battery that runs out stays empty (charge 0) until a reload; a frame

@@ -50,10 +50,15 @@ glm::mat4 hudProjection(int W, int H)
 }
 
 GuiComponent::GuiComponent(int W, int H, bool wholeWindow, const std::string& path, float x, float y, float scale)
-    : projection(hudProjection(W, H))
+    : GuiComponent(LoadLater{}, W, H, wholeWindow, path, x, y, scale)
 {
-    texture = loadPicture(path);
+    load();
+}
 
+GuiComponent::GuiComponent(LoadLater, int W, int H, bool wholeWindow, const std::string& path, float x, float y,
+                           float scale)
+    : picturePath(path), projection(hudProjection(W, H))
+{
     // A triangle strip from the top-left corner: top-left, bottom-left, top-right,
     // bottom-right.
     const float width = wholeWindow ? static_cast<float>(W) : static_cast<float>(W) * scale;
@@ -88,8 +93,15 @@ GuiComponent::~GuiComponent()
     glDeleteVertexArrays(1, &vertexArray);
 }
 
-void GuiComponent::draw(const std::shared_ptr<Shader>& shader, float brightness) const
+void GuiComponent::load()
 {
+    if (texture == 0)
+        texture = loadPicture(picturePath);
+}
+
+void GuiComponent::draw(const std::shared_ptr<Shader>& shader, float brightness)
+{
+    load();
     glUseProgram(shader->programId);
     shader->setUniform("projectionMatrix", projection);
     glActiveTexture(GL_TEXTURE0);

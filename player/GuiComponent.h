@@ -18,14 +18,22 @@ public:
     // is a square of side W × scale, whatever the picture's aspect. Ends the process when
     // the picture cannot be decoded.
     GuiComponent(int W, int H, bool wholeWindow, const std::string& path, float x, float y, float scale);
+    // The same quad, its picture decoded only by load or by the first draw: for the
+    // pictures the first seconds never show.
+    struct LoadLater {};
+    GuiComponent(LoadLater, int W, int H, bool wholeWindow, const std::string& path, float x, float y, float scale);
     ~GuiComponent();
     GuiComponent(const GuiComponent&) = delete;
     GuiComponent& operator=(const GuiComponent&) = delete;
 
+    // Decodes the picture if that is still to do.
+    void load();
+
     // Draws over whatever is in the framebuffer; leaves depth testing on, blending off and
     // no program current.
-    void draw(const std::shared_ptr<Shader>& shader, float brightness) const;
+    void draw(const std::shared_ptr<Shader>& shader, float brightness);
 
+    std::string picturePath;
     GLuint texture = 0;
     glm::mat4 projection;
     GLuint vertexArray = 0;

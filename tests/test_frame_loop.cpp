@@ -96,7 +96,7 @@ TEST_F(FrameLoopTest, WithAutoTheSceneFollowsTheFrameTimeInSteps)
     EXPECT_FALSE(game->glErrorReported);
 }
 
-// The frame timed at the end of loading chooses the first shown frame's scale: a machine
+// The frames timed at the end of loading choose the first shown frame's scale: a machine
 // that needs a fifth of a second for a full frame starts at the scale that fits a
 // thirtieth (the floor, 0.375: 0.2 x 0.375^2 = 0.028 s), one that needs 5 ms starts and
 // stays at the full picture.
@@ -123,13 +123,14 @@ TEST_F(FrameLoopTest, TheFirstFrameShownStartsAtTheScaleTheLoadingFrameAffords)
                 firstShown = frameTargets().sceneWidth;
         };
         loadEmptyLevel();
-        EXPECT_EQ(reads, 2);
+        // The unseen frame is timed; only when it is too slow is one more frame drawn.
+        EXPECT_EQ(reads, c.firstWidth == width ? 2 : 4);
         EXPECT_EQ(firstShown, c.firstWidth);
         if (c.firstWidth == width) {
             EXPECT_EQ(widthsWhilePlaying(3.0f, 1.0f / 60.0f), std::vector<int>{width});
         }
     }
-    // A fixed render_scale is never timed.
+    // A fixed render_scale times nothing and takes no frame more.
     endGame();
     startGame(width, height, [](Settings& s) { s.renderScale = 0.5f; });
     long reads = 0;
