@@ -200,14 +200,16 @@ double GameDriver::loadingTime() const
 
 void GameDriver::startAtAffordableScale(double unseenFrameSeconds)
 {
-    // The unseen frame paid for the programs' machine code as well as for its pixels (and
-    // drew the hidden objects too): when even it fits the target, the full picture does.
-    // Otherwise one more frame, which costs what a frame of play at the full scale does,
-    // chooses. A slow machine's first frames are then drawn at a scale it can afford
-    // instead of one full-scale frame after another until the first half second has
-    // been judged.
+    // The unseen frame was drawn at the floor, paying for the programs' machine code as
+    // well as for its pixels (and drawing the hidden objects too). When even it, grown to
+    // the full picture's pixels, fits the target, the full picture does. Otherwise one
+    // more frame at the floor, which costs what a frame of play there does, chooses. A
+    // slow machine's first frames are then drawn at a scale it can afford instead of one
+    // full-scale frame after another until the first half second has been judged, and
+    // loading draws no full-scale frame at all.
+    const float drawnAt = sceneScaleInUse();
     double cost = unseenFrameSeconds;
-    if (!(cost * settings.targetFps <= 1.0)) {
+    if (!(cost / (double(drawnAt) * drawnAt) * settings.targetFps <= 1.0)) {
         const float frameTime = deltaTime;
         deltaTime = 0.0f;
         const double begin = loadingTime();
@@ -216,7 +218,7 @@ void GameDriver::startAtAffordableScale(double unseenFrameSeconds)
         cost = loadingTime() - begin;
         deltaTime = frameTime;
     }
-    sceneScale.startFrom(static_cast<float>(cost));
+    sceneScale.startFrom(static_cast<float>(cost), drawnAt);
     setAdaptiveSceneScale(sceneScale.scale());
 }
 
@@ -233,12 +235,16 @@ void GameDriver::runPass(FrameInput& input, const std::string& positionsPath)
         gui->showStartScreen = true;
         gui->draw(settings.brightness);
         glfwSwapBuffers(window);
+        // With render_scale = auto the targets are first made at the floor, the cheapest
+        // to make and to draw the unseen frame into; the frame's cost then picks the scale.
+        const bool timed = settings.adaptiveScale();
+        if (timed)
+            setAdaptiveSceneScale(sceneScale.scales().back());
         buildScene(positionsPath);
         gui->loadEndingScreens();
         createBloomBuffers();
         prepareScenePrograms();
         gui->showStartScreen = false;
-        const bool timed = settings.adaptiveScale();
         const double unseenStart = timed ? loadingTime() : 0.0;
         drawUnseenFrame();
         if (timed)

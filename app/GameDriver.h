@@ -108,7 +108,7 @@ public:
     // back buffer holds exactly this frame: tests and tools read pixels here.
     std::function<void()> frameDrawn;
     // With render_scale = auto: the scale the frame times choose, fed every pass, and
-    // started from a frame timed at the end of loading.
+    // started from the frames timed at the end of loading.
     AdaptiveScale sceneScale{30.0f, 0.5f};
     // Seconds on the clock that times that frame; when empty, the window system's
     // (tests give another).
@@ -125,9 +125,9 @@ private:
     // interval, the projection, the flashlight's brightness, the listener's gain, the
     // scene's targets and the frame-rate rule.
     void applyChangedSettings();
-    // With render_scale = auto: the unseen frame's cost (seconds), or when that is too
-    // slow one more frame at the full scale, timed, chooses the scale of the first frame
-    // shown.
+    // With render_scale = auto: the unseen frame's cost (seconds, drawn at the floor),
+    // or when that is too slow one more frame there, timed, chooses the scale of the
+    // first frame shown.
     void startAtAffordableScale(double unseenFrameSeconds);
     double loadingTime() const;
     Settings applied; // the settings as the running game last took them

@@ -16,18 +16,17 @@ AdaptiveScale::AdaptiveScale(float targetFps, float floor) : targetSeconds(1.0f 
     steps.push_back(std::min(floor, 1.0f));
 }
 
-void AdaptiveScale::startFrom(float fullFrameSeconds)
+void AdaptiveScale::startFrom(float frameSeconds, float drawnAtScale)
 {
     level = 0;
     window.clear();
     windowLength = 0.0f;
     slowWindows = 0;
     fastWindows = 0;
-    if (!(fullFrameSeconds > 0.0f) || !std::isfinite(fullFrameSeconds))
+    if (!(frameSeconds > 0.0f) || !std::isfinite(frameSeconds) || !(drawnAtScale > 0.0f))
         return;
-    // As if the whole frame were pixels, which flatters the smaller steps (the window's
-    // own cost stays); the windows that follow take it further down if it was not enough.
-    while (level + 1 < steps.size() && fullFrameSeconds * steps[level] * steps[level] > targetSeconds)
+    auto share = [&](float step) { return (step / drawnAtScale) * (step / drawnAtScale); };
+    while (level + 1 < steps.size() && frameSeconds * share(steps[level]) > targetSeconds)
         ++level;
 }
 

@@ -29,12 +29,14 @@ public:
     // changed with it. Lengths that are not a positive finite number are ignored.
     bool addFrame(float seconds);
 
-    // Starts over from what one whole frame at the full scale costs (seconds; a frame
-    // drawn while loading, its programs already built): the full picture when that fits
-    // the target, else the largest step whose share of the pixels would bring it within
-    // the target, the floor at the lowest. A length that is not a positive finite number
-    // keeps the full picture. The judging of windows starts afresh.
-    void startFrom(float fullFrameSeconds);
+    // Starts over from what one whole frame drawn at drawnAtScale costs (seconds; a frame
+    // drawn while loading): the largest step at which that frame, grown by the step's
+    // share of pixels against its own, would fit the target; the floor at the lowest. As
+    // if the whole frame were pixels, which overstates a larger step's cost (the
+    // window's own cost does not grow), so the start is never too high. A length that is
+    // not a positive finite number gives the full picture. The judging of windows starts
+    // afresh.
+    void startFrom(float frameSeconds, float drawnAtScale = 1.0f);
 
     // The scale in use: 1 at the start, then one of the steps, never below the floor.
     float scale() const { return steps[level]; }

@@ -194,6 +194,14 @@ TEST(AdaptiveScale, StartsFromTheCostOfOneFullFrame)
         adaptive.startFrom(c.seconds);
         EXPECT_FLOAT_EQ(adaptive.scale(), c.scale);
     }
+    // Timed at a smaller scale, the cost grows by the pixels to each step: 20 ms at 0.5
+    // would be 31 ms at 0.625 and 45 ms at 0.75.
+    AdaptiveScale fromHalf(30.0f, 0.375f);
+    fromHalf.startFrom(0.02f, 0.5f);
+    EXPECT_FLOAT_EQ(fromHalf.scale(), 0.625f);
+    fromHalf.startFrom(0.002f, 0.375f);
+    EXPECT_FLOAT_EQ(fromHalf.scale(), 1.0f);
+
     // From a low start, frames that hold the target with room climb back as ever.
     AdaptiveScale adaptive(30.0f, 0.375f);
     adaptive.startFrom(0.2f);

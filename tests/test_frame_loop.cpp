@@ -96,17 +96,18 @@ TEST_F(FrameLoopTest, WithAutoTheSceneFollowsTheFrameTimeInSteps)
     EXPECT_FALSE(game->glErrorReported);
 }
 
-// The frames timed at the end of loading choose the first shown frame's scale: a machine
-// that needs a fifth of a second for a full frame starts at the scale that fits a
-// thirtieth (the floor, 0.375: 0.2 x 0.375^2 = 0.028 s), one that needs 5 ms starts and
-// stays at the full picture.
+// The frames timed at the end of loading, drawn at the floor (0.375), choose the first
+// shown frame's scale, grown by pixels to each step: a machine that needs a fifth of a
+// second there starts at the floor; 10 ms there, 0.625 (0.01 x (0.625 / 0.375)^2 =
+// 0.028 s fits a thirtieth, 0.75 would not); 2 ms there, the full picture (0.014 s),
+// where it stays.
 TEST_F(FrameLoopTest, TheFirstFrameShownStartsAtTheScaleTheLoadingFrameAffords)
 {
     struct Case {
         double fullFrameSeconds;
         int firstWidth;
     };
-    for (const Case& c : {Case{0.2, 120}, Case{0.04, 280}, Case{0.005, 320}}) {
+    for (const Case& c : {Case{0.2, 120}, Case{0.01, 200}, Case{0.002, 320}}) {
         SCOPED_TRACE(c.fullFrameSeconds);
         endGame();
         startGame(width, height, [](Settings& s) {
