@@ -300,7 +300,7 @@ void BM_BlurPasses(benchmark::State& state)
 }
 void BM_Composite(benchmark::State& state)
 {
-    measure(state, renderComposite);
+    measure(state, [] { renderComposite(); });
 }
 void BM_Hud(benchmark::State& state)
 {

@@ -4,7 +4,9 @@
 // context, the sound system and the physics world already up, as the game has them
 // then (BM_FirstPassLoad). Beside it the start-up before that pass, through the game
 // driver as main runs it: settings, window, sound and ambient loop, physics, camera and
-// HUD (BM_StartUpThroughGui). The goal for each is at most one second on this machine.
+// HUD (BM_StartUpThroughGui). And the game's whole first pass after that, as the player
+// waits for it, through the first frame of play (BM_FirstPassToTheFirstFrame). The goal
+// for each is at most one second on this machine.
 //
 // Every sample is a fresh process, forked before anything is opened: the game loads its
 // level once per run, so a second build in a warm process (shaders and textures already
@@ -150,6 +152,27 @@ void BM_StartUpThroughGui(benchmark::State& state)
     measureInChildren(state, timeStartUp, "the game could not start (run from the repository root under a display)");
 }
 
+// The game's whole first pass after start-up, as the player waits for it: the start
+// picture shown, the level built, everything the frames need made and drawn once unseen,
+// the scale chosen, and the first frame of play drawn and swapped.
+double timeFirstPassToTheFirstFrame()
+{
+    GameDriver game;
+    if (game.start(0, nullptr) != 0)
+        return -1.0;
+    glFinish();
+    const Clock::time_point start = Clock::now();
+    game.firstPass();
+    glFinish();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void BM_FirstPassToTheFirstFrame(benchmark::State& state)
+{
+    measureInChildren(state, timeFirstPassToTheFirstFrame,
+                      "the game could not start (run from the repository root under a display)");
+}
+
 } // namespace
 
 BENCHMARK(BM_StartUpThroughGui)
@@ -160,6 +183,13 @@ BENCHMARK(BM_StartUpThroughGui)
     ->ReportAggregatesOnly(false);
 
 BENCHMARK(BM_FirstPassLoad)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(false);
+
+BENCHMARK(BM_FirstPassToTheFirstFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
