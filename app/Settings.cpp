@@ -13,6 +13,12 @@ uint32_t sideOrDefault(long value, uint32_t fallback)
     return value >= 1 && value <= static_cast<long>(maxWindowSide) ? static_cast<uint32_t>(value) : fallback;
 }
 
+// The window's sample counts a player may ask for: none, or what every driver offers.
+bool isWindowSampleCount(long samples)
+{
+    return samples == 0 || samples == 2 || samples == 4 || samples == 8;
+}
+
 } // namespace
 
 Settings readSettingsFile(const std::string& path)
@@ -30,6 +36,8 @@ Settings readSettingsFile(const std::string& path)
                              : defaults.refreshRate;
 
     result.fullscreen = reader.GetBoolean("window", "fullscreen", defaults.fullscreen);
+    const long samples = reader.GetInteger("window", "samples", defaults.samples);
+    result.samples = isWindowSampleCount(samples) ? static_cast<uint32_t>(samples) : defaults.samples;
 
     const float fov = static_cast<float>(reader.GetReal("camera", "fov", defaults.fov));
     result.fov = fov > 0.0f && fov < 180.0f ? fov : defaults.fov;
