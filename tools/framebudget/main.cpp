@@ -15,6 +15,7 @@
 #include "player/Input.h"
 #include "render/FrameComposer.h"
 
+#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
@@ -36,6 +37,7 @@ struct Options {
     int width = 1280;
     int height = 720;
     std::string scale;       // empty: as the settings say
+    int samples = -1;        // the window's multisampling; below 0: as the settings say
     bool shippedSettings = false; // read assets/settings.ini instead of taking the defaults
     bool framesOnly = false;
     std::string csv;
@@ -44,7 +46,8 @@ struct Options {
 void usage()
 {
     std::fputs("usage: duskhall_framebudget [--walk | --still] [--seconds S] [--size WxH]\n"
-               "                            [--scale auto|NUMBER] [--settings] [--frames-only] [--csv FILE]\n",
+               "                            [--scale auto|NUMBER] [--samples 0|2|4|8] [--settings]\n"
+               "                            [--frames-only] [--csv FILE]\n",
                stderr);
 }
 
@@ -65,7 +68,11 @@ bool parse(int argc, char** argv, Options& o)
             o.seconds = std::strtof(argv[++i], nullptr);
         else if (a == "--scale" && hasValue)
             o.scale = argv[++i];
-        else if (a == "--csv" && hasValue)
+        else if (a == "--samples" && hasValue) {
+            o.samples = std::atoi(argv[++i]);
+            if (o.samples != 0 && o.samples != 2 && o.samples != 4 && o.samples != 8)
+                return false;
+        } else if (a == "--csv" && hasValue)
             o.csv = argv[++i];
         else if (a == "--size" && hasValue) {
             if (std::sscanf(argv[++i], "%dx%d", &o.width, &o.height) != 2 || o.width < 1 || o.height < 1)
@@ -143,8 +150,16 @@ int main(int argc, char** argv)
                 s.renderScale = autoRenderScale;
             else if (!o.scale.empty())
                 s.renderScale = std::strtof(o.scale.c_str(), nullptr);
+            if (o.samples >= 0)
+                s.samples = static_cast<uint32_t>(o.samples);
         }) != 0)
         return 1;
+    // What the driver made of the request: a count it lacks gives the nearest it has.
+    GLint windowSamples = -1, bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_SAMPLES, &windowSamples);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(bound));
 
     const double loadBefore = loadAverage();
     FrameBudget budget;
@@ -178,6 +193,7 @@ int main(int argc, char** argv)
                 o.seconds, o.width, o.height,
                 settings.adaptiveScale() ? "auto" : std::to_string(settings.renderScale).c_str(),
                 o.shippedSettings ? "shipped settings" : "no settings file (the defaults)");
+    std::printf("window samples %u asked, %d given\n", settings.samples, windowSamples);
     std::printf("load average %.2f before, %.2f after; loading took %.2f s\n\n", loadBefore, loadAfter, loadSeconds);
     if (!o.framesOnly)
         std::printf("%s\n", budgetTable(budget).c_str());
