@@ -71,7 +71,7 @@ std::vector<OptionRow> makeRows()
          .get = [](const Settings& s) { return fromBool(s.fullscreen); },
          .set = [](Settings& s, float v) { s.fullscreen = toBool(v); }},
         {.section = "window", .key = "samples", .label = "Window multisampling",
-         .help = "Samples a pixel for the HUD's edges; 0 is none, fewer is cheaper; at the next start.",
+         .help = "Samples a pixel of the window, for the HUD's edges; 0 is none and cheapest; at the next start.",
          .kind = OptionKind::Number, .nextStart = true,
          .values = {0, 2, 4, 8}, .unit = " samples",
          .get = [](const Settings& s) { return static_cast<float>(s.samples); },
