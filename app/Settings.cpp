@@ -13,7 +13,8 @@ uint32_t sideOrDefault(long value, uint32_t fallback)
     return value >= 1 && value <= static_cast<long>(maxWindowSide) ? static_cast<uint32_t>(value) : fallback;
 }
 
-// The window's sample counts a player may ask for: none, or what every driver offers.
+// The window's sample counts a player may ask for: none, or the usual counts (a driver
+// without the count asked for gives the nearest it has; llvmpipe has only 4).
 bool isWindowSampleCount(long samples)
 {
     return samples == 0 || samples == 2 || samples == 4 || samples == 8;
