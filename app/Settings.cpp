@@ -27,6 +27,13 @@ bool upscaleIsSharp(std::string word, bool fallback)
     return fallback;
 }
 
+// The window's sample counts a player may ask for: none, or the usual counts (a driver
+// without the count asked for gives the nearest it has; llvmpipe has only 4).
+bool isWindowSampleCount(long samples)
+{
+    return samples == 0 || samples == 2 || samples == 4 || samples == 8;
+}
+
 } // namespace
 
 Settings readSettingsFile(const std::string& path)
@@ -44,6 +51,8 @@ Settings readSettingsFile(const std::string& path)
                              : defaults.refreshRate;
 
     result.fullscreen = reader.GetBoolean("window", "fullscreen", defaults.fullscreen);
+    const long samples = reader.GetInteger("window", "samples", defaults.samples);
+    result.samples = isWindowSampleCount(samples) ? static_cast<uint32_t>(samples) : defaults.samples;
 
     const float fov = static_cast<float>(reader.GetReal("camera", "fov", defaults.fov));
     result.fov = fov > 0.0f && fov < 180.0f ? fov : defaults.fov;

@@ -14,6 +14,9 @@ struct Settings {
     float fov = 50.0f;
     float brightness = 1.0f;
     bool vsync = true; // wait for the monitor at each buffer swap
+    // [window] samples: the window's multisampling, samples a pixel (0: none). Only the
+    // full-window quad and the HUD are drawn into the window; the scene has its own targets.
+    uint32_t samples = 4;
 
     // Player settings beyond the window and camera; the defaults are the game's fixed
     // behaviour without them.

@@ -57,7 +57,7 @@ GLFWwindow* createWindow()
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_REFRESH_RATE, static_cast<int>(settings.refreshRate));
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_SAMPLES, 4);
+    glfwWindowHint(GLFW_SAMPLES, static_cast<int>(settings.samples));
     // The X11 class names the desktop entry (io.github.duskhall.Duskhall.desktop, whose
     // StartupWMClass says the same), so docks and task bars tie the window to its entry.
     glfwWindowHintString(GLFW_X11_CLASS_NAME, "io.github.duskhall.Duskhall");

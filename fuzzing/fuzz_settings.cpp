@@ -29,6 +29,8 @@ void expectInBounds(const Settings& s)
         fuzzFailure("a window side out of bounds");
     if (s.refreshRate < 1 || s.refreshRate > maxRefreshRate)
         fuzzFailure("a refresh rate out of bounds");
+    if (s.samples != 0 && s.samples != 2 && s.samples != 4 && s.samples != 8)
+        fuzzFailure("a window sample count other than 0, 2, 4 or 8");
     if (!(s.fov > 0.0f && s.fov < 180.0f))
         fuzzFailure("a field of view out of bounds");
     if (!std::isfinite(s.brightness))

@@ -40,11 +40,14 @@ copy_font() {
   fi
 }
 
-# build_tree DIR [cmake options...]; BUILD_TARGET, when set, builds only that target.
+# build_tree DIR [cmake options...]; BUILD_TARGET, when set, builds only those targets
+# (names separated by spaces).
 build_tree() {
   local dir=$1; shift
+  local targets=()
+  read -ra targets <<<"${BUILD_TARGET:-}"
   cmake -S "$DUSKHALL_ROOT" -B "$DUSKHALL_ROOT/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$DUSKHALL_ROOT/$dir" -j2 ${BUILD_TARGET:+--target "$BUILD_TARGET"}
+  cmake --build "$DUSKHALL_ROOT/$dir" -j2 ${targets[@]:+--target "${targets[@]}"}
 }
 
 # Starts a private X server and sets DISPLAY and XVFB_PID. Xvfb picks a free display

@@ -79,6 +79,15 @@ std::map<std::string, std::function<float()>> effects()
 {
     return {
         {"vsync", [] { return static_cast<float>(lastSwapInterval); }},
+        {"samples",
+         [] {
+             GLint bound = 0, samples = -1;
+             glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+             glGetIntegerv(GL_SAMPLES, &samples);
+             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(bound));
+             return static_cast<float>(samples);
+         }},
         {"fov", [] { return 2.0f * std::atan(1.0f / camera->projection[1][1]) * 57.2957795f; }},
         {"brightness", [] { return camera->brightness; }},
         {"volume",
@@ -143,6 +152,11 @@ TEST_F(OptionsTest, EveryRowStepsHoldsAtItsEndsTakesEffectAndWritesOnlyItsLine)
             EXPECT_FLOAT_EQ(row.get(record), values.back());
             press(GLFW_KEY_LEFT, 1);
             EXPECT_FLOAT_EQ(row.get(record), values[values.size() - 2]);
+            // A value other than the running game's, so that the change has to show.
+            if (row.get(record) == row.get(live)) {
+                press(GLFW_KEY_LEFT, 1);
+                EXPECT_FLOAT_EQ(row.get(record), values[values.size() - 3]);
+            }
         }
         const float chosen = row.get(record);
         EXPECT_EQ(readWhole(path), original) << "written as the focus leaves the row";
@@ -158,6 +172,9 @@ TEST_F(OptionsTest, EveryRowStepsHoldsAtItsEndsTakesEffectAndWritesOnlyItsLine)
             // The window keeps what it opened with; the row says when its value applies.
             EXPECT_EQ(row.get(settings), row.get(live));
             EXPECT_NE(gui->options.valueLine(row).find("at the next start"), std::string::npos);
+            if (const auto effect = effectOf.find(row.key); effect != effectOf.end()) {
+                EXPECT_NEAR(effect->second(), row.get(live), 0.02f) << "the window as it opened";
+            }
         } else {
             EXPECT_FLOAT_EQ(row.get(settings), chosen);
             if (const auto effect = effectOf.find(row.key); effect != effectOf.end()) {

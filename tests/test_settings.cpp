@@ -71,6 +71,15 @@ TEST(Settings, TableOfFiles)
         {"vsync on", "[window]\nvsync = on\n", Settings{}},
         {"vsync nonsense keeps default", "[window]\nvsync = maybe\n", Settings{}},
         {"vsync in the other section", "[camera]\nvsync = false\n", Settings{}},
+        {"no multisampling", "[window]\nsamples = 0\n", with([](Settings& s) { s.samples = 0; })},
+        {"2 samples", "[window]\nsamples = 2\n", with([](Settings& s) { s.samples = 2; })},
+        {"8 samples", "[window]\nsamples = 8\n", with([](Settings& s) { s.samples = 8; })},
+        // Counts between and beyond the offered ones keep the window's 4.
+        {"samples 3", "[window]\nsamples = 3\n", Settings{}},
+        {"samples 1", "[window]\nsamples = 1\n", Settings{}},
+        {"samples 16", "[window]\nsamples = 16\n", Settings{}},
+        {"samples -4", "[window]\nsamples = -4\n", Settings{}},
+        {"samples nonsense", "[window]\nsamples = many\n", Settings{}},
     };
     for (const SettingsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,6 +92,7 @@ TEST(Settings, TableOfFiles)
         EXPECT_FLOAT_EQ(s.fov, c.expected.fov);
         EXPECT_FLOAT_EQ(s.brightness, c.expected.brightness);
         EXPECT_EQ(s.vsync, c.expected.vsync);
+        EXPECT_EQ(s.samples, c.expected.samples);
         if (c.file)
             std::remove(path.c_str());
     }
@@ -101,6 +111,7 @@ TEST(Settings, ShippedFileStatesTheDefaultsAndIsTheFileRead)
     EXPECT_FLOAT_EQ(shipped.GetReal("camera", "fov", -1), defaults.fov);
     EXPECT_FLOAT_EQ(shipped.GetReal("camera", "brightness", -1), defaults.brightness);
     EXPECT_EQ(shipped.Get("window", "vsync", ""), "true");
+    EXPECT_EQ(shipped.GetInteger("window", "samples", -1), defaults.samples);
     loadSettings();
     EXPECT_EQ(settings.width, defaults.width);
     EXPECT_FLOAT_EQ(settings.fov, defaults.fov);

@@ -171,3 +171,43 @@ TEST(Window, VsyncSetsTheSwapIntervalBothWays)
         EXPECT_EQ(r.output.find("reported other"), std::string::npos) << r.output;
     }
 }
+
+TEST(Window, HasTheMultisamplingTheSettingsAskFor)
+{
+    // The samples of the window's own framebuffer, as the driver made it. A count the
+    // driver lacks gives the nearest it has (llvmpipe has only 4), but never none.
+    struct Case {
+        const char* name;
+        const char* lines; // added to [window]
+        int least;
+        int most;
+    };
+    const Case cases[] = {
+        {"no key: 4", "", 4, 4},
+        {"0: none", "samples = 0\n", 0, 0},
+        {"2", "samples = 2\n", 2, 8},
+        {"4", "samples = 4\n", 4, 4},
+        {"8", "samples = 8\n", 2, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GameDir dir("samples");
+        std::ofstream(dir.root / "assets/settings.ini") << "[window]\nwidth = 64\nheight = 36\n" << c.lines;
+        const ChildResult r = runInChild([&] {
+            if (chdir(dir.root.c_str()) != 0)
+                std::_Exit(3);
+            loadSettings();
+            createWindow();
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            GLint samples = -1;
+            glGetIntegerv(GL_SAMPLES, &samples);
+            std::printf("%d\n", samples);
+            std::fflush(stdout);
+            glfwTerminate();
+        });
+        ASSERT_EQ(r.exitCode, 0) << r.output << r.errors;
+        const int samples = std::atoi(r.output.c_str());
+        EXPECT_GE(samples, c.least) << r.output;
+        EXPECT_LE(samples, c.most) << r.output;
+    }
+}

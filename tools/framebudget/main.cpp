@@ -15,6 +15,7 @@
 #include "player/Input.h"
 #include "render/FrameComposer.h"
 
+#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
@@ -37,6 +38,7 @@ struct Options {
     int height = 720;
     std::string scale;       // empty: as the settings say
     std::string upscale;     // empty: as the settings say
+    int samples = -1;        // the window's multisampling; below 0: as the settings say
     bool shippedSettings = false; // read assets/settings.ini instead of taking the defaults
     bool framesOnly = false;
     std::string csv;
@@ -45,7 +47,8 @@ struct Options {
 void usage()
 {
     std::fputs("usage: duskhall_framebudget [--walk | --still] [--seconds S] [--size WxH]\n"
-               "                            [--scale auto|NUMBER] [--upscale sharp|smooth] [--settings] [--frames-only] [--csv FILE]\n",
+               "                            [--scale auto|NUMBER] [--upscale sharp|smooth] [--samples 0|2|4|8]\n"
+               "                            [--settings] [--frames-only] [--csv FILE]\n",
                stderr);
 }
 
@@ -70,8 +73,11 @@ bool parse(int argc, char** argv, Options& o)
             o.upscale = argv[++i];
             if (o.upscale != "sharp" && o.upscale != "smooth")
                 return false;
-        }
-        else if (a == "--csv" && hasValue)
+        } else if (a == "--samples" && hasValue) {
+            o.samples = std::atoi(argv[++i]);
+            if (o.samples != 0 && o.samples != 2 && o.samples != 4 && o.samples != 8)
+                return false;
+        } else if (a == "--csv" && hasValue)
             o.csv = argv[++i];
         else if (a == "--size" && hasValue) {
             if (std::sscanf(argv[++i], "%dx%d", &o.width, &o.height) != 2 || o.width < 1 || o.height < 1)
@@ -151,8 +157,16 @@ int main(int argc, char** argv)
                 s.renderScale = std::strtof(o.scale.c_str(), nullptr);
             if (!o.upscale.empty())
                 s.sharpUpscale = o.upscale == "sharp";
+            if (o.samples >= 0)
+                s.samples = static_cast<uint32_t>(o.samples);
         }) != 0)
         return 1;
+    // What the driver made of the request: a count it lacks gives the nearest it has.
+    GLint windowSamples = -1, bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_SAMPLES, &windowSamples);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(bound));
 
     const double loadBefore = loadAverage();
     FrameBudget budget;
@@ -187,6 +201,7 @@ int main(int argc, char** argv)
                 settings.adaptiveScale() ? "auto" : std::to_string(settings.renderScale).c_str(),
                 settings.sharpUpscale ? "sharp" : "smooth",
                 o.shippedSettings ? "shipped settings" : "no settings file (the defaults)");
+    std::printf("window samples %u asked, %d given\n", settings.samples, windowSamples);
     std::printf("load average %.2f before, %.2f after; loading took %.2f s\n\n", loadBefore, loadAfter, loadSeconds);
     if (!o.framesOnly)
         std::printf("%s\n", budgetTable(budget).c_str());

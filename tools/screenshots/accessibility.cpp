@@ -2,11 +2,12 @@
 // main.cpp beside it makes the others: the game driver starts the game on the current
 // display, loads the shipped level, walks and looks with the player's inputs, and
 // reads the window back. One picture per run, since a process holds one game:
-//   duskhall_access_shots calibration|gamma|hud|captions FILE [WxH] [GAMMA]
+//   duskhall_access_shots calibration|gamma|hud|captions FILE [WxH] [GAMMA] [SAMPLES]
 // calibration: the calibration view opened with its key over the start view;
 // gamma: the start view at GAMMA; hud: the start view with the HUD, for the wide
-// windows; captions: the ghost's and the hum's captions at once under the neon light,
-// the power back.
+// windows and for the window's multisampling at SAMPLES (samples.sh beside this file);
+// captions: the ghost's and the hum's captions at once under the neon light, the power
+// back.
 
 #include "tools/screenshots/Steering.h"
 #include "app/GameDriver.h"
@@ -56,7 +57,7 @@ bool capture(const std::string& path, int settlePasses = 10)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s calibration|gamma|hud|captions FILE [WxH] [GAMMA]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s calibration|gamma|hud|captions FILE [WxH] [GAMMA] [SAMPLES]\n", argv[0]);
         return 2;
     }
     const std::string what = argv[1];
@@ -66,12 +67,14 @@ int main(int argc, char** argv)
     if (argc > 3 && std::sscanf(argv[3], "%dx%d", &width, &height) != 2)
         return 2;
     const float gamma = argc > 4 ? std::strtof(argv[4], nullptr) : 1.0f;
+    const uint32_t samples = argc > 5 ? static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 10)) : Settings{}.samples;
 
     if (game.start(0, nullptr, [&](Settings& s) {
             s.width = static_cast<uint32_t>(width);
             s.height = static_cast<uint32_t>(height);
             s.fullscreen = false;
             s.gamma = gamma;
+            s.samples = samples;
             s.captions = what == "captions";
         }) != 0)
         return 1;
