@@ -471,6 +471,11 @@ void renderComposite(FrameBudget* budget)
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, targets.compositeColorBuffer);
         upscale.setUniform(0, "image");
+        if (settings.sharpUpscale) {
+            const float w = static_cast<float>(targets.sceneWidth);
+            const float h = static_cast<float>(targets.sceneHeight);
+            glUniform4f(upscale.location("texelGrid"), w, h, 1.0f / w, 1.0f / h);
+        }
         renderScreenQuad();
         glUseProgram(bloomShader->programId);
         glActiveTexture(GL_TEXTURE1);
