@@ -174,11 +174,16 @@ TEST_F(FrameLoopTest, TheFrameCounterKeepsTheHudsSizeOnWideWindows)
         // rows that differ.
         auto corner = [&](bool show) {
             settings.showFps = show;
-            for (int frame = 0; frame < 6; ++frame)
+            for (int frame = 0; frame < 5; ++frame)
                 game->pass(0.1f);
+            // Read before the swap: what the back buffer holds after one is undefined.
             std::vector<unsigned char> pixels(static_cast<size_t>(w / 3) * static_cast<size_t>(h / 4) * 4);
-            glReadBuffer(GL_BACK);
-            glReadPixels(0, 0, w / 3, h / 4, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            game->frameDrawn = [&] {
+                glReadBuffer(GL_BACK);
+                glReadPixels(0, 0, w / 3, h / 4, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            };
+            game->pass(0.1f);
+            game->frameDrawn = nullptr;
             return pixels;
         };
         const std::vector<unsigned char> hidden = corner(false);
