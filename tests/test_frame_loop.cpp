@@ -170,24 +170,32 @@ TEST_F(FrameLoopTest, TheFrameCounterKeepsTheHudsSizeOnWideWindows)
         for (Object3D* object : objects)
             object->visible = false;
         gui->showMessage("");
-        // The lower left corner with the counter hidden and shown; its rows are the
-        // rows that differ.
-        auto corner = [&](bool show) {
-            settings.showFps = show;
-            for (int frame = 0; frame < 5; ++frame)
-                game->pass(0.1f);
-            // Read before the swap: what the back buffer holds after one is undefined.
+        // The lower left corner with the counter shown and, drawn again from the same
+        // moment (a pass moves the world and the display may turn the view), hidden; its
+        // rows are the rows that differ. Read before the swap: what the back buffer holds
+        // after one is undefined.
+        auto readCorner = [&] {
             std::vector<unsigned char> pixels(static_cast<size_t>(w / 3) * static_cast<size_t>(h / 4) * 4);
-            game->frameDrawn = [&] {
-                glReadBuffer(GL_BACK);
-                glReadPixels(0, 0, w / 3, h / 4, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            };
-            game->pass(0.1f);
-            game->frameDrawn = nullptr;
+            glReadBuffer(GL_BACK);
+            glReadPixels(0, 0, w / 3, h / 4, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
             return pixels;
         };
-        const std::vector<unsigned char> hidden = corner(false);
-        const std::vector<unsigned char> shown = corner(true);
+        settings.showFps = true;
+        for (int frame = 0; frame < 5; ++frame)
+            game->pass(0.1f);
+        std::vector<unsigned char> shown;
+        std::vector<unsigned char> hidden;
+        game->frameDrawn = [&] {
+            shown = readCorner();
+            settings.showFps = false;
+            const float frameTime = deltaTime;
+            deltaTime = 0.0f;
+            renderFrame();
+            deltaTime = frameTime;
+            hidden = readCorner();
+        };
+        game->pass(0.1f);
+        game->frameDrawn = nullptr;
         settings.showFps = false;
         int lowest = h;
         int highest = -1;
