@@ -208,17 +208,16 @@ void GameDriver::startAtAffordableScale(double unseenFrameSeconds)
     // full-scale frame after another until the first half second has been judged, and
     // loading draws no full-scale frame at all.
     const float drawnAt = sceneScaleInUse();
-    double cost = unseenFrameSeconds;
-    if (!(cost / (double(drawnAt) * drawnAt) * settings.targetFps <= 1.0)) {
+    sceneScale.startFrom(static_cast<float>(unseenFrameSeconds), drawnAt);
+    if (sceneScale.scale() < 1.0f) {
         const float frameTime = deltaTime;
         deltaTime = 0.0f;
         const double begin = loadingTime();
         renderFrame();
         glFinish();
-        cost = loadingTime() - begin;
+        sceneScale.startFrom(static_cast<float>(loadingTime() - begin), drawnAt);
         deltaTime = frameTime;
     }
-    sceneScale.startFrom(static_cast<float>(cost), drawnAt);
     setAdaptiveSceneScale(sceneScale.scale());
 }
 
